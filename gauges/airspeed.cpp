@@ -1,0 +1,77 @@
+// "Airspeed": miles per hour from the simulator's knots, over almost two turns.
+#include "gauges/airspeed.h"
+
+#include <cmath>
+
+#include "gauges/common.h"
+#include "gauges/gauges.h"
+
+double STDCALL airspeed_needle_cb(NeedleElement* needle);
+
+namespace {
+
+constinit FailureRecord airspeed_failures[] = {failure(21, 2), failure_end};
+
+constinit std::array<NonlinearityPoint, airspeed::scale.size()> airspeed_calibration = airspeed::scale;
+
+constinit std::array<MouseRect, 3> airspeed_mouse_rects = tooltip_mouse_rects(0xab02);
+
+constinit NeedleElement airspeed_needle = {
+    .header = {
+        .kind = element_needle,
+        .resource_id = BMP_AIRSPEED_NEEDLE,
+        .position = airspeed::pivot,
+        .previous_position = {0, 0},
+        .pivot_offset = airspeed::needle_pivot,
+        .gauge = &airspeed_gauge,
+        .previous = nullptr,
+        .children = nullptr,
+        .failures = airspeed_failures,
+        .image_flags = image_moving,
+        .special_flags = 0,
+        .reserved = 0,
+    },
+    .source = {.token = 61, .sim_words = {}, .value = 0, .previous_value = 0},
+    .sim_words_a = {},
+    .calibration = airspeed_calibration.data(),
+    .calibration_rows = airspeed_calibration.size(),
+    .max_travel = 6,
+    .sim_words_b = {},
+    .value_function = airspeed_needle_cb,
+    .sim_words_c = {},
+};
+
+constinit ElementHeader* airspeed_face_children[] = {&airspeed_needle.header, nullptr};
+
+constinit StaticImageElement airspeed_face = {
+    .header = {
+        .kind = element_static_image,
+        .resource_id = BMP_AIRSPEED_FACE,
+        .position = {0, 0},
+        .previous_position = {0, 0},
+        .pivot_offset = no_offset,
+        .gauge = &airspeed_gauge,
+        .previous = nullptr,
+        .children = airspeed_face_children,
+        .failures = airspeed_failures,
+        .image_flags = image_static,
+        .special_flags = 0,
+        .reserved = 0,
+    },
+    .sim_words = {},
+};
+
+constinit ElementHeader* airspeed_elements[] = {&airspeed_face.header, nullptr};
+
+}  // namespace
+
+constinit GaugeHeader airspeed_gauge = gauge_header("Airspeed", airspeed_elements, airspeed_mouse_rects.data());
+
+// Knots to miles per hour, held to the dial's 0-550. The comparisons are the
+// quiet kind, so a NaN reading raises nothing even with FPU exceptions unmasked.
+double STDCALL airspeed_needle_cb(NeedleElement* needle) {
+    const double mph = needle->source.value * 1.150779;
+    if (std::isgreater(mph, 550.0)) return 550.0;
+    if (std::isless(mph, 0.0) || std::isunordered(mph, mph)) return 0.0;
+    return mph;
+}

@@ -1,0 +1,6 @@
+// The gauge headers that Linkage lists, in their Linkage order.
+#pragma once
+
+#include "model/records.h"
+
+extern GaugeHeader airspeed_gauge;  // position 0
