@@ -1,0 +1,248 @@
+#include "bench/core.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bench {
+
+// ---- service table ---------------------------------------------------------
+
+ServiceLog& service_log() {
+    static ServiceLog log;
+    return log;
+}
+
+namespace {
+
+template <uint32_t Index>
+void STDCALL list_service(ElementHeader* first) {
+    service_log().list_calls.push_back({Index, first, 0});
+}
+
+template <uint32_t Index>
+void STDCALL list_service_arg(ElementHeader* first, uint32_t word) {
+    service_log().list_calls.push_back({Index, first, word});
+}
+
+void STDCALL send_event_service(uint32_t event_id, uint32_t value) {
+    service_log().events.push_back({event_id, value});
+}
+
+void STDCALL read_var_service(ModuleVar* var) {
+    service_log().reads.push_back({var, var->token});
+    refresh(*var);
+}
+
+// An entry the module should never call. It takes no arguments, so a call with
+// arguments would also unbalance the stack: the log entry is the evidence.
+template <uint32_t Index>
+void STDCALL unexpected_service() {
+    service_log().unexpected.push_back(Index);
+}
+
+template <uint32_t... Index>
+constexpr std::array<ServiceEntry, sizeof...(Index)> unexpected_entries(std::integer_sequence<uint32_t, Index...>) {
+    return {unexpected_service<Index>...};
+}
+
+std::array<ServiceEntry, service_table_size> make_table() {
+    auto table = unexpected_entries(std::make_integer_sequence<uint32_t, service_table_size>{});
+    auto set = [&](ServiceIndex index, auto fn) { table[index] = reinterpret_cast<ServiceEntry>(fn); };
+    set(service_list_query, list_service<service_list_query>);
+    set(service_list_install, list_service_arg<service_list_install>);
+    set(service_list_initialize, list_service<service_list_initialize>);
+    set(service_list_update, list_service<service_list_update>);
+    set(service_list_generate, list_service_arg<service_list_generate>);
+    set(service_list_draw, list_service<service_list_draw>);
+    set(service_list_kill, list_service<service_list_kill>);
+    set(service_send_event, send_event_service);
+    set(service_read_var, read_var_service);
+    return table;
+}
+
+}  // namespace
+
+ServiceEntry* service_table() {
+    static std::array<ServiceEntry, service_table_size> table = make_table();
+    return table.data();
+}
+
+// ---- simulation variables --------------------------------------------------
+
+std::map<uint32_t, double>& sim_vars() {
+    static std::map<uint32_t, double> vars;
+    return vars;
+}
+
+void set_var(uint32_t token, double value) { sim_vars()[token] = value; }
+
+void refresh(ModuleVar& var) {
+    auto found = sim_vars().find(var.token);
+    var.previous_value = var.value;
+    var.value = found == sim_vars().end() ? 0.0 : found->second;
+}
+
+// ---- modules ---------------------------------------------------------------
+
+namespace {
+
+std::string system_message(DWORD code) {
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+bool is_pe32_dll(const std::string& path, std::string& why) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = system_message(GetLastError()) + "; give the path of a built Brenik.gau";
+        return false;
+    }
+    std::vector<unsigned char> head(4096);
+    DWORD got = 0;
+    ReadFile(file, head.data(), DWORD(head.size()), &got, nullptr);
+    CloseHandle(file);
+    head.resize(got);
+    auto word32 = [&](size_t at) {
+        return at + 4 <= head.size() ? uint32_t(head[at] | head[at + 1] << 8 | head[at + 2] << 16 | head[at + 3] << 24)
+                                     : 0u;
+    };
+    const uint32_t pe = word32(0x3c);
+    if (head.size() < 64 || head[0] != 'M' || head[1] != 'Z' || word32(pe) != 0x00004550) {
+        why = "not a Windows DLL (no PE header)";
+        return false;
+    }
+    const uint32_t machine = word32(pe + 4) & 0xffff;
+    const uint32_t characteristics = word32(pe + 20) >> 16;
+    if (machine != IMAGE_FILE_MACHINE_I386) {
+        why = "not a 32-bit x86 DLL (machine 0x" + std::to_string(machine) + "); gauge modules are 32-bit";
+        return false;
+    }
+    if (!(characteristics & IMAGE_FILE_DLL)) {
+        why = "a program, not a DLL";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Module load_module(const std::string& path) {
+    std::string why;
+    if (!is_pe32_dll(path, why)) throw Error(path + ": " + why);
+    Module module{.path = path};
+    module.handle = LoadLibraryA(path.c_str());
+    if (!module.handle) throw Error(path + ": cannot load: " + system_message(GetLastError()));
+    module.import_table = reinterpret_cast<ImportRow*>(GetProcAddress(module.handle, "ImportTable"));
+    module.linkage = reinterpret_cast<ModuleLinkage*>(GetProcAddress(module.handle, "Linkage"));
+    auto fail = [&](const std::string& what) {
+        FreeLibrary(module.handle);
+        throw Error(path + ": " + what);
+    };
+    if (!module.import_table || !module.linkage)
+        fail(std::string("does not export ") + (module.linkage ? "ImportTable" : "Linkage") +
+             "; a gauge module exports both ImportTable and Linkage");
+    if (module.import_table[0].service_id != panel_services_id || module.import_table[1].service_id != 0)
+        fail("ImportTable rows are not the panel-services row (0x0000000F) and the end row (0)");
+    if (module.linkage->module_id != module_linkage_id)
+        fail("Linkage has module id " + std::to_string(module.linkage->module_id) + ", expected 0x13");
+    module.import_table[0].services = service_table();
+    return module;
+}
+
+void unload_module(Module& module) {
+    if (module.handle) FreeLibrary(module.handle);
+    module = {};
+}
+
+std::vector<GaugeHeader*> gauges(const Module& module) {
+    std::vector<GaugeHeader*> list;
+    for (GaugeHeader* gauge : module.linkage->gauges) {
+        if (!gauge) break;
+        list.push_back(gauge);
+    }
+    return list;
+}
+
+GaugeHeader* find_gauge(const Module& module, std::string_view name) {
+    std::string known;
+    for (GaugeHeader* gauge : gauges(module)) {
+        if (gauge->name == name) return gauge;
+        known += known.empty() ? "" : ", ";
+        known += gauge->name;
+    }
+    throw Error(module.path + ": no gauge named \"" + std::string(name) + "\"; its gauges are " + known);
+}
+
+namespace {
+
+void walk(ElementList list, std::vector<ElementHeader*>& out) {
+    for (; list && *list; ++list) {
+        out.push_back(*list);
+        walk((*list)->children, out);
+    }
+}
+
+}  // namespace
+
+std::vector<ElementHeader*> chain(const GaugeHeader* gauge) {
+    std::vector<ElementHeader*> out;
+    walk(gauge->elements, out);
+    return out;
+}
+
+// ---- bitmaps ---------------------------------------------------------------
+
+bool has_bitmap(const Module& module, uint32_t id) {
+    return FindResourceExA(module.handle, RT_BITMAP, MAKEINTRESOURCEA(id), resource_language) != nullptr;
+}
+
+Bitmap load_bitmap(const Module& module, uint32_t id) {
+    char name[16];
+    wsprintfA(name, "0x%04X", id);
+    HRSRC found = FindResourceExA(module.handle, RT_BITMAP, MAKEINTRESOURCEA(id), resource_language);
+    if (!found) throw Error(module.path + ": no bitmap resource " + name + " in language 1033");
+    const DWORD size = SizeofResource(module.handle, found);
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module.handle, found)));
+    if (!data || size < sizeof(BITMAPINFOHEADER)) throw Error(module.path + ": bitmap " + name + " is truncated");
+    BITMAPINFOHEADER info;
+    memcpy(&info, data, sizeof info);
+    Bitmap bitmap{.width = info.biWidth,
+                  .height = std::abs(info.biHeight),
+                  .bit_count = info.biBitCount,
+                  .compression = info.biCompression,
+                  .bottom_up = info.biHeight > 0};
+    if (info.biCompression != BI_RGB || (info.biBitCount != 8 && info.biBitCount != 24) || info.biWidth <= 0)
+        throw Error(module.path + ": bitmap " + std::string(name) + " is not an uncompressed 8- or 24-bit DIB");
+    const size_t colours = info.biBitCount == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : info.biClrUsed;
+    const size_t header = info.biSize;
+    const size_t stride = (size_t(info.biWidth) * info.biBitCount / 8 + 3) & ~size_t(3);
+    const size_t bits_at = header + colours * 4;
+    if (bits_at + stride * bitmap.height > size) throw Error(module.path + ": bitmap " + name + " is truncated");
+    for (size_t i = 0; i < colours; ++i) {
+        const unsigned char* quad = data + header + i * 4;  // blue, green, red, reserved
+        bitmap.palette.push_back(uint32_t(quad[2]) << 16 | uint32_t(quad[1]) << 8 | quad[0]);
+    }
+    bitmap.pixels.resize(size_t(bitmap.width) * bitmap.height);
+    for (int y = 0; y < bitmap.height; ++y) {
+        const int row = bitmap.bottom_up ? bitmap.height - 1 - y : y;
+        const unsigned char* bits = data + bits_at + stride * row;
+        for (int x = 0; x < bitmap.width; ++x) {
+            uint32_t rgb;
+            if (info.biBitCount == 8) {
+                rgb = bits[x] < bitmap.palette.size() ? bitmap.palette[bits[x]] : 0;
+            } else {
+                const unsigned char* p = bits + x * 3;
+                rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            }
+            bitmap.pixels[size_t(y) * bitmap.width + x] = rgb;
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace bench

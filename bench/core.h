@@ -1,0 +1,111 @@
+// The bench core: the simulator's side of the gauge interface, enough to load a
+// real gauge module, hand it a service table, keep simulation variables and
+// read its records and bitmaps. Shared by gaugebench and the tests.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/records.h"
+
+namespace bench {
+
+// A failure the bench reports: names the file, gauge or argument at fault.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---- service table ---------------------------------------------------------
+
+inline constexpr int service_table_size = 64;
+
+struct ListCall {
+    uint32_t service;  // ServiceIndex of the entry called
+    ElementHeader* element;
+    uint32_t word;  // the routine's argument, for install and generate
+};
+
+struct EventCall {
+    uint32_t event_id;
+    uint32_t value;
+};
+
+struct ReadCall {
+    ModuleVar* var;
+    uint32_t token;
+};
+
+// Every call the module made into the service table, in order.
+struct ServiceLog {
+    std::vector<ListCall> list_calls;
+    std::vector<EventCall> events;
+    std::vector<ReadCall> reads;
+    std::vector<uint32_t> unexpected;  // entries the module has no business calling
+    void clear() { *this = {}; }
+};
+
+ServiceLog& service_log();
+
+// The table handed to modules; used entries record their calls, the others
+// record "unexpected service N".
+ServiceEntry* service_table();
+
+// ---- simulation variables --------------------------------------------------
+
+// Values by token; a token never set reads as 0.
+std::map<uint32_t, double>& sim_vars();
+void set_var(uint32_t token, double value);
+// Refreshes a variable record as the simulator does: its value from the token.
+void refresh(ModuleVar& var);
+
+// ---- modules ---------------------------------------------------------------
+
+struct Module {
+    std::string path;
+    HMODULE handle = nullptr;
+    ImportRow* import_table = nullptr;
+    ModuleLinkage* linkage = nullptr;
+};
+
+// Loads a gauge module as the simulator does: checks both exports and their
+// ids and installs the service table. Throws Error naming the file and the fault.
+Module load_module(const std::string& path);
+void unload_module(Module& module);
+
+std::vector<GaugeHeader*> gauges(const Module& module);
+// Throws Error listing the known names when there is no such gauge.
+GaugeHeader* find_gauge(const Module& module, std::string_view name);
+// Every element of a gauge in drawing order: each element, then its children.
+std::vector<ElementHeader*> chain(const GaugeHeader* gauge);
+
+// ---- bitmaps ---------------------------------------------------------------
+
+inline constexpr WORD resource_language = 1033;
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int bit_count = 0;
+    uint32_t compression = 0;
+    bool bottom_up = false;
+    std::vector<uint32_t> palette;  // 0xRRGGBB, empty for 24-bit pictures
+    std::vector<uint32_t> pixels;   // 0xRRGGBB, top row first
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+// Reads a bitmap resource (language 1033) of the module. Throws Error if it is
+// missing or not an uncompressed 8- or 24-bit DIB.
+Bitmap load_bitmap(const Module& module, uint32_t id);
+bool has_bitmap(const Module& module, uint32_t id);
+
+constexpr int red(uint32_t rgb) { return int(rgb >> 16) & 0xff; }
+constexpr int green(uint32_t rgb) { return int(rgb >> 8) & 0xff; }
+constexpr int blue(uint32_t rgb) { return int(rgb) & 0xff; }
+
+}  // namespace bench
