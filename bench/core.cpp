@@ -1,6 +1,8 @@
 #include "bench/core.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace bench {
@@ -47,7 +49,7 @@ constexpr std::array<ServiceEntry, sizeof...(Index)> unexpected_entries(std::int
 
 std::array<ServiceEntry, service_table_size> make_table() {
     auto table = unexpected_entries(std::make_integer_sequence<uint32_t, service_table_size>{});
-    auto set = [&](ServiceIndex index, auto fn) { table[index] = reinterpret_cast<ServiceEntry>(fn); };
+    auto set = [&](ServiceIndex index, auto service) { table[index] = reinterpret_cast<ServiceEntry>(service); };
     set(service_list_query, list_service<service_list_query>);
     set(service_list_install, list_service_arg<service_list_install>);
     set(service_list_initialize, list_service<service_list_initialize>);
@@ -215,7 +217,9 @@ Bitmap load_bitmap(const Module& module, uint32_t id) {
                   .height = std::abs(info.biHeight),
                   .bit_count = info.biBitCount,
                   .compression = info.biCompression,
-                  .bottom_up = info.biHeight > 0};
+                  .bottom_up = info.biHeight > 0,
+                  .palette = {},
+                  .pixels = {}};
     if (info.biCompression != BI_RGB || (info.biBitCount != 8 && info.biBitCount != 24) || info.biWidth <= 0)
         throw Error(module.path + ": bitmap " + std::string(name) + " is not an uncompressed 8- or 24-bit DIB");
     const size_t colours = info.biBitCount == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : info.biClrUsed;
