@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "model/dial.h"
 #include "model/records.h"
 #include "resources/resource_ids.h"
 
@@ -28,6 +29,28 @@ inline constexpr std::array<NonlinearityPoint, 12> scale{{
     {.point = {68, 12}, .value = 450, .degrees = 0},
     {.point = {133, 38}, .value = 500, .degrees = 0},
     {.point = {128, 122}, .value = 550, .degrees = 0},
+}};
+
+// Numerals of the outer scale (50-300 mph, at rows 2-7), of the inner scale
+// (350-550 mph, at rows 8-12) and the two captions, with their boxes on the face.
+inline constexpr std::array<DialText, 6> outer_numerals{{
+    {"5", 74, 81, 124, 134},
+    {"10", 25, 40, 94, 105},
+    {"15", 30, 45, 38, 49},
+    {"20", 88, 104, 21, 32},
+    {"25", 121, 137, 64, 75},
+    {"30", 98, 113, 115, 126},
+}};
+inline constexpr std::array<DialText, 5> inner_numerals{{
+    {"35", 57, 70, 94, 103},
+    {"40", 46, 60, 66, 75},
+    {"45", 66, 79, 47, 55},
+    {"50", 93, 106, 58, 67},
+    {"55", 88, 101, 94, 102},
+}};
+inline constexpr std::array<DialText, 2> captions{{
+    {"AIR", 69, 87, 59, 68},
+    {"MPH", 68, 90, 83, 92},
 }};
 
 }  // namespace airspeed

@@ -25,3 +25,13 @@ inline DialPoint dial_point(double pivot_x, double pivot_y, double degrees, doub
     const double radians = degrees * std::numbers::pi / 180.0;
     return {pivot_x + radius * std::sin(radians), pivot_y - radius * std::cos(radians)};
 }
+
+// A text printed on a dial and the box its ink fills: inclusive pixel ranges,
+// left-right x top-bottom, on the picture. Shared by a gauge's artwork and its tests.
+struct DialText {
+    const char* text;
+    int left;
+    int right;
+    int top;
+    int bottom;
+};

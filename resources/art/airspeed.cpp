@@ -1,0 +1,223 @@
+// "Airspeed" pictures: the face with its two scales and the needle.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "gauges/airspeed.h"
+#include "resources/art/kit.h"
+#include "resources/art/pictures.h"
+
+namespace art {
+
+namespace {
+
+// The bezel ring is centred a little left of and below the needle's pivot.
+constexpr DialPoint bezel_centre = centre(Point{77, 78});
+constexpr double bezel_outer = 77.5;  // touches the picture's sides
+constexpr double rim_inner = 75.0;    // the rim line: the outer 2.5 px of the ring
+constexpr double dial_radius = 68.0;  // bezel inner edge
+constexpr uint32_t speckle_seed = 0x1000;
+
+constexpr Colour white = grey(250);
+constexpr double outer_tick_in = 60.3, outer_tick_out = 66.5;  // from the pivot
+
+// Calibration rows the scales start and end on.
+constexpr size_t row_outer_first = 1;   // 50 mph, 6 o'clock
+constexpr size_t row_outer_last = 6;    // 300 mph
+constexpr size_t row_inner_major = 10;  // 500 mph, the last tick every 10 mph
+constexpr size_t row_inner_last = 11;   // 550 mph, the end of the inner arc
+constexpr double step_mph = 10;
+constexpr int inner_minor_intervals = 6;  // five minor ticks between 500 and 550
+
+double mph(size_t row) { return airspeed::scale[row].value; }
+
+double direction(double value) { return scale_direction(airspeed::scale, airspeed::pivot, value); }
+
+std::vector<double> outer_tick_directions() {
+    std::vector<double> d;
+    for (double v = mph(row_outer_first); v <= mph(row_outer_last) + 1e-9; v += step_mph) d.push_back(direction(v));
+    return d;
+}
+
+std::vector<double> inner_tick_directions() {
+    std::vector<double> d;
+    for (double v = mph(row_outer_last) + step_mph; v <= mph(row_inner_major) + 1e-9; v += step_mph)
+        d.push_back(direction(v));
+    const double minor = (mph(row_inner_last) - mph(row_inner_major)) / inner_minor_intervals;
+    for (int k = 1; k <= inner_minor_intervals; ++k) d.push_back(direction(mph(row_inner_major) + k * minor));
+    return d;
+}
+
+// Smooth bump: 1 at `at`, falling to 0 at `half` degrees either side.
+double bump(double degrees, double at, double half) {
+    double off = std::fabs(std::remainder(degrees - at, 360.0));
+    if (off >= half) return 0;
+    const double c = std::cos(off / half * std::numbers::pi / 2);
+    return c * c;
+}
+
+// Width of a crescent of the bezel, as seen inside the rim line: the ring shows
+// fully across the middle of its span and tapers to nothing at its ends.
+double crescent_width(double degrees, double from, double to, double most) {
+    const double at = (from + to) / 2, half = (to - from) / 2;
+    const double off = std::fabs(std::remainder(degrees - at, 360.0));
+    if (off >= half) return 0;
+    const double t = (std::cos(off * std::numbers::pi / 180) - std::cos(half * std::numbers::pi / 180)) /
+                     (1 - std::cos(half * std::numbers::pi / 180));
+    return most * std::min(1.0, 1.6 * t);
+}
+
+// Crescents, in dial directions about the bezel centre.
+constexpr double right_from = 45, right_to = 150, right_peak = 100;  // 1:30 to 5 o'clock
+constexpr double left_from = 225, left_to = 285;                     // 7:30 to 9:30
+
+Colour dial_colour(double x, double y) {
+    const int px = int(std::floor(x)), py = int(std::floor(y));
+    const double n = noise(px, py, speckle_seed);
+    double level = 17.5 + 6 * noise(px, py, speckle_seed + 1);  // 16-24 after rounding
+    Colour c = grey(level);
+    if (n < 0.06) c.r += 3;          // a faint colour speckle
+    else if (n < 0.12) c.b += 3;
+    else if (n < 0.16) c.g += 2;
+    return c;
+}
+
+Colour face_colour(double x, double y) {
+    const double r = std::hypot(x - bezel_centre.x, y - bezel_centre.y);
+    if (r < dial_radius) return dial_colour(x, y);
+    const double d = dial_direction(bezel_centre.x, bezel_centre.y, x, y);
+    const double across = std::clamp((r - rim_inner) / (bezel_outer - rim_inner), 0.0, 1.0);
+    if (r >= rim_inner) {
+        // The rim line: dull at top and bottom, lighter where the crescents are.
+        const double base = 36 + 13 * (1 - std::fabs(across - 0.5) * 2);
+        const double right = 74 - base, left = 64 - base;
+        return grey(base + right * bump(d, right_peak, 60) + left * bump(d, (left_from + left_to) / 2, 40));
+    }
+    const double width = rim_inner - dial_radius;
+    if (r >= rim_inner - crescent_width(d, right_from, right_to, width)) {
+        // Lit side: 40-57, brightest just below 3 o'clock and across the ring's middle.
+        const double inner = (r - dial_radius) / width;
+        return grey(40 + 17 * bump(d, right_peak, 55) * (0.8 + 0.2 * std::sin(inner * std::numbers::pi)));
+    }
+    if (r >= rim_inner - crescent_width(d, left_from, left_to, width)) {
+        return grey(25 + 8 * bump(d, (left_from + left_to) / 2, 30));
+    }
+    return dial_colour(x, y);  // the unlit ring looks like the dial
+}
+
+// Screw heads in the corners, near-black with a highlight on the upper-left rim.
+constexpr DialPoint screws[] = {centre(Point{15, 15}), centre(Point{140, 14}), centre(Point{15, 144}),
+                                centre(Point{140, 143})};
+constexpr double screw_radius = 6;
+
+Colour screw_colour(DialPoint s, double x, double y) {
+    const double r = std::hypot(x - s.x, y - s.y);
+    const double d = dial_direction(s.x, s.y, x, y);
+    const double rim = std::clamp((r - 3.0) / 2.5, 0.0, 1.0);
+    return grey(22 + 78 * bump(d, 315, 70) * rim);
+}
+
+void draw_screws(cairo_t* cr, int width, int height) {
+    for (DialPoint s : screws) {
+        cairo_new_path(cr);
+        circle(cr, s, screw_radius);
+        set_field(cr, width, height, [s](double x, double y) { return screw_colour(s, x, y); });
+        cairo_fill(cr);
+    }
+}
+
+void draw_text(cairo_t* cr, const DialText& t, Font font) {
+    text_in_box(cr, font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), white);
+}
+
+}  // namespace
+
+Image draw_airspeed_face() {
+    Canvas canvas(airspeed::face_size);
+    cairo_t* cr = canvas.cr;
+    const DialPoint pivot = centre(airspeed::pivot);
+
+    draw_screws(cr, canvas.width, canvas.height);
+
+    cairo_new_path(cr);
+    circle(cr, bezel_centre, bezel_outer);
+    set_field(cr, canvas.width, canvas.height, face_colour);
+    cairo_fill(cr);
+
+    // Outer scale: ticks clear of the numerals inside them, shortened where the
+    // dial's edge (the dial is off-centre to the pivot) comes closer than their end.
+    for (double d : outer_tick_directions()) {
+        const double r_out = std::min(outer_tick_out, ray_to_circle(pivot, d, bezel_centre, dial_radius - 0.8));
+        const double one[] = {d};
+        radial_ticks(cr, pivot, one, outer_tick_in, r_out, 1.5, white);
+    }
+
+    // Inner scale: the arc from the first to the last tick, ticks pointing inwards.
+    const std::vector<double> inner = inner_tick_directions();
+    constexpr double arc_radius = 39, tick_in = 33.75, tick_out = 38.5;
+    cairo_new_path(cr);
+    double to = inner.back();
+    while (to <= inner.front()) to += 360;
+    dial_arc(cr, pivot, arc_radius, inner.front(), to);
+    const DialPoint v = dial_point(pivot, inner.back(), tick_in);
+    cairo_line_to(cr, v.x, v.y);  // the last tick meets the arc's end in a V
+    set_colour(cr, white);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_stroke(cr);
+    radial_ticks(cr, pivot, std::span(inner).first(inner.size() - 1), tick_in, tick_out, 1.5, white);
+
+    for (const DialText& t : airspeed::outer_numerals) draw_text(cr, t, Font::sans_bold);
+    for (const DialText& t : airspeed::inner_numerals) draw_text(cr, t, Font::sans_bold);
+    for (const DialText& t : airspeed::captions) draw_text(cr, t, Font::sans_bold);
+
+    return canvas.finish();
+}
+
+Image draw_airspeed_needle() {
+    Canvas canvas(airspeed::needle_size);
+    cairo_t* cr = canvas.cr;
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    auto pixels = [&](int left, int right, int top, int bottom, Colour c) {
+        cairo_new_path(cr);
+        rectangle(cr, pixel_box(left, right, top, bottom));
+        set_colour(cr, c);
+        cairo_fill(cr);
+    };
+    constexpr Colour slate = rgb(56, 64, 75), outline = rgb(76, 81, 82), blade = grey(248);
+
+    // Tail, counterweight and hub as one outlined shape: outline first, body inset.
+    pixels(3, 24, 4, 9, outline);    // tail, back to x 3
+    pixels(6, 9, 1, 12, outline);    // counterweight bar
+    pixels(5, 11, 3, 10, outline);   // where the bar meets the tail
+    cairo_new_path(cr);
+    ellipse(cr, pixel_box(25, 32, 2, 11));  // hub around the pivot
+    set_colour(cr, outline);
+    cairo_fill(cr);
+    pixels(4, 24, 5, 8, slate);
+    pixels(7, 8, 2, 11, slate);
+    pixels(6, 10, 4, 9, slate);
+    cairo_new_path(cr);
+    ellipse(cr, pixel_box(26, 31, 3, 10));
+    set_colour(cr, slate);
+    cairo_fill(cr);
+
+    // Blade: 6 px tall to x 57, then 4 px to the blunt tip at x 82, with light
+    // grey edges darkening towards the tip.
+    const int wide_end = 57, tip = 82;
+    for (int x = 33; x <= tip; ++x) {
+        const double edge = 232 - 40.0 * (x - 33) / (tip - 33);
+        const int top = x <= wide_end ? 4 : 5, bottom = x <= wide_end ? 9 : 8;
+        if (x == tip) {
+            pixels(x, x, top + 1, bottom - 1, grey(edge));
+            continue;
+        }
+        pixels(x, x, top, top, grey(edge));
+        pixels(x, x, top + 1, bottom - 1, blade);
+        pixels(x, x, bottom, bottom, grey(edge));
+    }
+    return canvas.finish();
+}
+
+}  // namespace art

@@ -1,0 +1,159 @@
+// Drawing kit of the artwork program: everything a picture function needs.
+//
+// Adding a picture:
+//   1. In resources/art/<gauge>.cpp (one file per gauge, listed in
+//      resources/CMakeLists.txt) write a function `Image draw_<gauge>_<part>()`.
+//      Take sizes, pivots and calibration rows from gauges/<gauge>.h and ids
+//      from resources/resource_ids.h; never retype them.
+//   2. In the function make a `Canvas canvas(size);`, draw on `canvas.cr` with
+//      cairo and the helpers below, and `return canvas.finish();`.
+//      Whatever you leave untouched is the pure black, transparent surround.
+//   3. Declare the function in pictures.h and add a row {id, name, bits, function}
+//      to the table in pictures.cpp.
+//   4. `cmake --build build/native --target art` rewrites resources/bitmaps/ and
+//      build/native/contact-sheet.png (4x, for review); commit the bitmaps and
+//      add the BITMAP line to resources/brenik.rc.
+//
+// Coordinates are cairo's: pixel (x, y) covers [x, x+1) x [y, y+1), so the centre
+// of pixel (x, y) is (x + 0.5, y + 0.5); use centre(Point) for pivots.
+// Directions are dial directions (degrees clockwise from 12 o'clock, model/dial.h).
+//
+// Transparency: Canvas::finish() turns every pixel less than half covered into
+// the surround (0, 0, 0) and un-premultiplies the others, so a shape's edge pixels
+// keep the shape's own colour instead of fading towards black. No shape pixel
+// ever becomes pure black (it is lifted to (1, 1, 1)), and the 8-bit quantiser
+// never maps a shape pixel to the surround's palette entry.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/dial.h"
+#include "model/records.h"
+
+namespace art {
+
+// ---- pictures ----------------------------------------------------------------
+
+// A finished picture: 0xRRGGBB per pixel, top row first; 0 is the surround.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+// A transparent cairo image surface of the picture's size with its context.
+struct Canvas {
+    explicit Canvas(Point size);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Applies the surround rule above and returns the picture.
+    Image finish();
+
+    int width;
+    int height;
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+// ---- colours -----------------------------------------------------------------
+
+// Channels 0-255; alpha 0-1.
+struct Colour {
+    double r;
+    double g;
+    double b;
+    double a = 1.0;
+};
+
+constexpr Colour grey(double level) { return {level, level, level}; }
+constexpr Colour rgb(double r, double g, double b) { return {r, g, b}; }
+// Linear mix: t = 0 gives a, t = 1 gives b.
+Colour mix(Colour a, Colour b, double t);
+
+void set_colour(cairo_t* cr, Colour colour);
+
+// A per-pixel colour function used as a cairo source: shading, gradients along
+// a ring, speckle. Each pixel is the average of samples x samples points.
+// A Colour with a = 0 leaves the point uncovered.
+using ColourField = std::function<Colour(double x, double y)>;
+void set_field(cairo_t* cr, int width, int height, const ColourField& field, int samples = 4);
+
+// Deterministic noise in [0, 1) from a pixel and a seed: the same picture every run.
+double noise(int x, int y, uint32_t seed);
+
+// ---- geometry ----------------------------------------------------------------
+
+// Continuous coordinates of a pixel's centre.
+constexpr DialPoint centre(Point p) { return {p.x + 0.5, p.y + 0.5}; }
+
+// A box in continuous coordinates; pixel_box takes inclusive pixel ranges
+// (left-right x top-bottom) as the gauge descriptions give them.
+struct Box {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+constexpr Box pixel_box(int left, int right, int top, int bottom) {
+    return {double(left), double(top), right + 1.0, bottom + 1.0};
+}
+
+DialPoint dial_point(DialPoint pivot, double degrees, double radius);
+
+// Distance along the ray from `from` in direction `degrees` to the circle
+// (centre, radius) that contains `from`.
+double ray_to_circle(DialPoint from, double degrees, DialPoint centre, double radius);
+
+// The direction the needle points at for `value`: linear in angle between the
+// two calibration rows that bracket it, in the table's (clockwise) order, as the
+// simulator turns needles. Values outside the table continue its end intervals.
+// Result in [0, 360).
+double scale_direction(std::span<const NonlinearityPoint> rows, Point pivot, double value);
+
+// ---- paths (each starts a new sub-path; fill or stroke them yourself) -------
+
+void circle(cairo_t* cr, DialPoint c, double radius);
+void ellipse(cairo_t* cr, Box box);
+// Ring between two radii; fill it with the even-odd rule (ring_fill does both).
+void ring(cairo_t* cr, DialPoint c, double inner, double outer);
+void ring_fill(cairo_t* cr, DialPoint c, double inner, double outer);
+void rectangle(cairo_t* cr, Box box);
+// Radial line along a dial direction, from r_in to r_out about the pivot.
+void radial_line(cairo_t* cr, DialPoint pivot, double degrees, double r_in, double r_out);
+// Arc clockwise from dial direction `from` to `to` (to > from; add 360 to pass 12 o'clock).
+void dial_arc(cairo_t* cr, DialPoint pivot, double radius, double from, double to);
+
+// Strokes radial ticks of the given width and colour, one per direction.
+void radial_ticks(cairo_t* cr, DialPoint pivot, std::span<const double> directions, double r_in, double r_out,
+                  double width, Colour colour);
+
+// ---- text --------------------------------------------------------------------
+
+// DejaVu faces from fonts-dejavu-core, loaded from their files (no font lookup),
+// unhinted, grey antialiasing: the same pixels on every machine.
+enum class Font { sans, sans_bold, mono, mono_bold, serif, serif_bold };
+
+// Selects the face and size for cairo's own text calls (labels and the like).
+void set_font(cairo_t* cr, Font font, double size);
+
+// Ink extents of `text` set at `size` px with its origin at (0, 0).
+Box text_ink(Font font, double size, std::string_view text);
+
+// Appends the text outline, stretched so that its ink fills `box` exactly.
+void text_in_box_path(cairo_t* cr, Font font, std::string_view text, Box box);
+// Fills the text, ink stretched to fill `box` (the box's aspect sets the width).
+void text_in_box(cairo_t* cr, Font font, std::string_view text, Box box, Colour colour);
+// Fills the text at `size` px with its ink centred on (cx, cy).
+void text_centred(cairo_t* cr, Font font, double size, std::string_view text, double cx, double cy,
+                  Colour colour);
+
+}  // namespace art

@@ -1,0 +1,244 @@
+// brenik-art: draws every bitmap of the module and writes them as DIB files,
+// checks committed bitmaps against fresh drawings, and writes a contact sheet.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "resources/art/dib.h"
+#include "resources/art/kit.h"
+#include "resources/art/pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char usage[] =
+    "usage: brenik-art [--out DIR] [--check DIR] [--sheet FILE.png] [--scale N]\n"
+    "                  [--surround RRGGBB] [--only ID]... [--list] [--help]\n"
+    "  --out DIR          write every picture as DIR/XXXX.bmp (XXXX: resource id in hex)\n"
+    "  --check DIR        compare every picture byte for byte with DIR/XXXX.bmp; exit 1 if\n"
+    "                     one differs or is missing, or DIR holds a .bmp that no picture makes\n"
+    "  --sheet FILE.png   write a contact sheet: each picture at 1:1 and enlarged\n"
+    "  --scale N          enlargement on the contact sheet (default 4)\n"
+    "  --surround RRGGBB  show the surround in this colour on the sheet (default 000000)\n"
+    "  --only ID          only the picture with this hex id (e.g. 1000 or 0x1000); repeatable\n"
+    "  --list             list the pictures\n";
+
+[[noreturn]] void fail_usage(const std::string& message) {
+    std::fprintf(stderr, "brenik-art: %s\n%s", message.c_str(), usage);
+    std::exit(2);
+}
+
+std::string file_name(uint32_t id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04X.bmp", id);
+    return name;
+}
+
+std::vector<uint8_t> encode(const art::Picture& picture, const art::Image& image) {
+    return picture.bits == 24 ? art::dib24(image) : art::dib8(art::quantise(image));
+}
+
+// What the picture looks like in its file: the quantised colours.
+art::Image as_stored(const art::Picture& picture, const art::Image& image) {
+    return picture.bits == 24 ? image : art::expand(art::quantise(image));
+}
+
+std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+struct Drawn {
+    const art::Picture* picture;
+    art::Image stored;
+};
+
+void write_sheet(const std::vector<Drawn>& drawn, const fs::path& path, int scale, uint32_t surround) {
+    constexpr int gap = 16, label = 22, max_width = 1800;
+    struct Place {
+        int x, y;
+    };
+    std::vector<Place> places;
+    int x = gap, y = gap, row_height = 0, width = 0;
+    for (const Drawn& d : drawn) {
+        const int w = d.stored.width * (scale + 1) + gap, h = label + d.stored.height * scale;
+        if (x > gap && x + w > max_width) x = gap, y += row_height + gap, row_height = 0;
+        places.push_back({x, y});
+        x += w + gap;
+        width = std::max(width, x);
+        row_height = std::max(row_height, h);
+    }
+    const int height = y + row_height + gap;
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), height);
+    cairo_t* cr = cairo_create(sheet);
+    cairo_set_source_rgb(cr, 0.38, 0.38, 0.38);
+    cairo_paint(cr);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const art::Image& image = drawn[i].stored;
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+        unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int py = 0; py < image.height; ++py)
+            for (int px = 0; px < image.width; ++px) {
+                const uint32_t rgb = image.at(px, py);
+                reinterpret_cast<uint32_t*>(data + size_t(py) * stride)[px] = rgb == 0 ? surround : rgb;
+            }
+        cairo_surface_mark_dirty(picture);
+        const Place p = places[i];
+        char text[96];
+        std::snprintf(text, sizeof text, "0x%04X  %s  (%dx%d, %d bit)", drawn[i].picture->id, drawn[i].picture->name,
+                      image.width, image.height, drawn[i].picture->bits);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        art::set_font(cr, art::Font::sans, 13);
+        cairo_move_to(cr, p.x, p.y + 14);
+        cairo_show_text(cr, text);
+        for (int s : {1, scale}) {
+            const int ox = s == 1 ? p.x : p.x + image.width + gap;
+            cairo_save(cr);
+            cairo_translate(cr, ox, p.y + label);
+            cairo_scale(cr, s, s);
+            cairo_set_source_surface(cr, picture, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_destroy(picture);
+    }
+    cairo_destroy(cr);
+    const cairo_status_t status = cairo_surface_write_to_png(sheet, path.c_str());
+    cairo_surface_destroy(sheet);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "brenik-art: cannot write contact sheet %s: %s\n", path.c_str(),
+                     cairo_status_to_string(status));
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<fs::path> out, check, sheet;
+    int scale = 4;
+    uint32_t surround = 0;
+    std::set<uint32_t> only;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) fail_usage(arg + " needs a value");
+            return argv[++i];
+        };
+        auto hex = [&](const std::string& text) {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+            if (text.empty() || *end) fail_usage(arg + ": '" + text + "' is not a hex number");
+            return uint32_t(v);
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--out") {
+            out = value();
+        } else if (arg == "--check") {
+            check = value();
+        } else if (arg == "--sheet") {
+            sheet = value();
+        } else if (arg == "--scale") {
+            scale = std::atoi(value().c_str());
+            if (scale < 1 || scale > 16) fail_usage("--scale takes a whole number from 1 to 16");
+        } else if (arg == "--surround") {
+            surround = hex(value());
+        } else if (arg == "--only") {
+            only.insert(hex(value()));
+        } else if (arg == "--list") {
+            list = true;
+        } else {
+            fail_usage("unknown argument '" + arg + "'");
+        }
+    }
+    if (!out && !check && !sheet && !list) fail_usage("nothing to do: give --out, --check, --sheet or --list");
+
+    std::vector<const art::Picture*> chosen;
+    for (const art::Picture& p : art::pictures())
+        if (only.empty() || only.count(p.id)) chosen.push_back(&p);
+    for (uint32_t id : only)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](auto* p) { return p->id == id; }))
+            fail_usage("--only: no picture has id " + file_name(id).substr(0, 4) + " (see --list)");
+
+    if (list) {
+        for (const art::Picture* p : chosen) std::printf("%s  %d bit  %s\n", file_name(p->id).c_str(), p->bits, p->name);
+        if (!out && !check && !sheet) return 0;
+    }
+    if (out) {
+        std::error_code ec;
+        fs::create_directories(*out, ec);
+        if (ec) {
+            std::fprintf(stderr, "brenik-art: cannot create output folder %s: %s\n", out->c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
+
+    int faults = 0;
+    std::vector<Drawn> drawn;
+    for (const art::Picture* p : chosen) {
+        const art::Image image = p->draw();
+        const std::vector<uint8_t> bytes = encode(*p, image);
+        const std::string name = file_name(p->id);
+        if (out && !write_file(*out / name, bytes)) {
+            std::fprintf(stderr, "brenik-art: cannot write %s\n", (*out / name).c_str());
+            return 1;
+        }
+        if (check) {
+            const auto committed = read_file(*check / name);
+            if (!committed) {
+                std::fprintf(stderr, "brenik-art: %s (%s) is missing; run the art target and commit it\n",
+                             (*check / name).c_str(), p->name);
+                ++faults;
+            } else if (*committed != bytes) {
+                std::fprintf(stderr,
+                             "brenik-art: %s (%s) differs from what the artwork program draws; "
+                             "run the art target and commit the result\n",
+                             (*check / name).c_str(), p->name);
+                ++faults;
+            }
+        }
+        if (sheet) drawn.push_back({p, as_stored(*p, image)});
+    }
+    if (check && only.empty()) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(*check, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".bmp") continue;
+            if (std::none_of(chosen.begin(), chosen.end(), [&](auto* p) { return file_name(p->id) == name; })) {
+                std::fprintf(stderr, "brenik-art: %s is no picture of the artwork program; remove it or register it\n",
+                             entry.path().c_str());
+                ++faults;
+            }
+        }
+        if (ec) {
+            std::fprintf(stderr, "brenik-art: cannot read %s: %s\n", check->c_str(), ec.message().c_str());
+            ++faults;
+        }
+    }
+    if (sheet) write_sheet(drawn, *sheet, scale, surround);
+    if (check && faults == 0) std::printf("brenik-art: %zu pictures match %s\n", chosen.size(), check->c_str());
+    return faults ? 1 : 0;
+}

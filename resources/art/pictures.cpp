@@ -1,0 +1,20 @@
+#include "resources/art/pictures.h"
+
+#include "resources/resource_ids.h"
+
+namespace art {
+
+namespace {
+
+// One row per bitmap resource, in ascending id order. A picture used under two
+// ids gets two rows naming the same function.
+constexpr Picture table[] = {
+    {BMP_AIRSPEED_FACE, "Airspeed face", 8, draw_airspeed_face},
+    {BMP_AIRSPEED_NEEDLE, "Airspeed needle", 8, draw_airspeed_needle},
+};
+
+}  // namespace
+
+std::span<const Picture> pictures() { return table; }
+
+}  // namespace art

@@ -1,0 +1,27 @@
+// Every picture of the module, by resource id. Each gauge's art file
+// (resources/art/<gauge>.cpp) defines its draw functions; declare them here
+// and add their rows to the table in pictures.cpp.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "resources/art/kit.h"
+
+namespace art {
+
+struct Picture {
+    uint32_t id;       // resource id, also the file name: resources/bitmaps/XXXX.bmp
+    const char* name;  // for messages and the contact sheet
+    int bits;          // 8 (own 256-colour palette) or 24 (no palette)
+    Image (*draw)();
+};
+
+// In ascending id order.
+std::span<const Picture> pictures();
+
+// airspeed.cpp
+Image draw_airspeed_face();
+Image draw_airspeed_needle();
+
+}  // namespace art
