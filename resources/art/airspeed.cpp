@@ -20,7 +20,11 @@ constexpr double dial_radius = 68.0;  // bezel inner edge
 constexpr uint32_t speckle_seed = 0x1000;
 
 constexpr Colour white = grey(250);
-constexpr double outer_tick_in = 60.3, outer_tick_out = 66.5;  // from the pivot
+constexpr Font numeral_font = Font::sans_bold;
+constexpr double tick_width = 1.5;
+constexpr double text_gap = 1.5;                                // between ticks and numerals
+constexpr double outer_tick_in = 59.5, outer_tick_out = 66.5;   // from the pivot
+constexpr double arc_radius = 39, inner_tick_in = 33.75, inner_tick_out = 38.5;
 
 // Calibration rows the scales start and end on.
 constexpr size_t row_outer_first = 1;   // 50 mph, 6 o'clock
@@ -75,10 +79,9 @@ constexpr double left_from = 225, left_to = 285;                     // 7:30 to 
 Colour dial_colour(double x, double y) {
     const int px = int(std::floor(x)), py = int(std::floor(y));
     const double n = noise(px, py, speckle_seed);
-    double level = 17.5 + 6 * noise(px, py, speckle_seed + 1);  // 16-24 after rounding
-    Colour c = grey(level);
-    if (n < 0.06) c.r += 3;          // a faint colour speckle
-    else if (n < 0.12) c.b += 3;
+    Colour c = grey(16 + std::floor(7 * noise(px, py, speckle_seed + 1)));  // 16-22
+    if (n < 0.06) c.r += 2;  // a faint colour speckle
+    else if (n < 0.12) c.b += 2;
     else if (n < 0.16) c.g += 2;
     return c;
 }
@@ -127,8 +130,8 @@ void draw_screws(cairo_t* cr, int width, int height) {
     }
 }
 
-void draw_text(cairo_t* cr, const DialText& t, Font font) {
-    text_in_box(cr, font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), white);
+void draw_text(cairo_t* cr, const DialText& t) {
+    text_in_box(cr, numeral_font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), white);
 }
 
 }  // namespace
@@ -145,32 +148,42 @@ Image draw_airspeed_face() {
     set_field(cr, canvas.width, canvas.height, face_colour);
     cairo_fill(cr);
 
-    // Outer scale: ticks clear of the numerals inside them, shortened where the
-    // dial's edge (the dial is off-centre to the pivot) comes closer than their end.
+    // Outer scale: ticks kept clear of the numerals inside them, and shortened
+    // where the dial's edge (the dial is off-centre to the pivot) comes closer.
     for (double d : outer_tick_directions()) {
         const double r_out = std::min(outer_tick_out, ray_to_circle(pivot, d, bezel_centre, dial_radius - 0.8));
+        const double r_in = clear_start(airspeed::outer_numerals, numeral_font, pivot, d, outer_tick_in, r_out,
+                                        tick_width, text_gap);
         const double one[] = {d};
-        radial_ticks(cr, pivot, one, outer_tick_in, r_out, 1.5, white);
+        radial_ticks(cr, pivot, one, r_in, r_out, tick_width, white);
     }
 
-    // Inner scale: the arc from the first to the last tick, ticks pointing inwards.
+    // Inner scale: the arc from the first to the last tick, ticks pointing inwards
+    // and kept clear of the numerals and captions inside the arc.
+    std::vector<DialText> inside(airspeed::inner_numerals.begin(), airspeed::inner_numerals.end());
+    inside.insert(inside.end(), airspeed::captions.begin(), airspeed::captions.end());
     const std::vector<double> inner = inner_tick_directions();
-    constexpr double arc_radius = 39, tick_in = 33.75, tick_out = 38.5;
     cairo_new_path(cr);
     double to = inner.back();
     while (to <= inner.front()) to += 360;
     dial_arc(cr, pivot, arc_radius, inner.front(), to);
-    const DialPoint v = dial_point(pivot, inner.back(), tick_in);
+    const DialPoint v = dial_point(pivot, inner.back(),
+                                   clear_start(inside, numeral_font, pivot, inner.back(), inner_tick_in,
+                                               inner_tick_out, tick_width, text_gap));
     cairo_line_to(cr, v.x, v.y);  // the last tick meets the arc's end in a V
     set_colour(cr, white);
-    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_width(cr, tick_width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cr);
-    radial_ticks(cr, pivot, std::span(inner).first(inner.size() - 1), tick_in, tick_out, 1.5, white);
+    for (size_t i = 0; i + 1 < inner.size(); ++i) {
+        const double r_in =
+            clear_start(inside, numeral_font, pivot, inner[i], inner_tick_in, inner_tick_out, tick_width, text_gap);
+        const double one[] = {inner[i]};
+        radial_ticks(cr, pivot, one, r_in, inner_tick_out, tick_width, white);
+    }
 
-    for (const DialText& t : airspeed::outer_numerals) draw_text(cr, t, Font::sans_bold);
-    for (const DialText& t : airspeed::inner_numerals) draw_text(cr, t, Font::sans_bold);
-    for (const DialText& t : airspeed::captions) draw_text(cr, t, Font::sans_bold);
+    for (const DialText& t : airspeed::outer_numerals) draw_text(cr, t);
+    for (const DialText& t : inside) draw_text(cr, t);
 
     return canvas.finish();
 }

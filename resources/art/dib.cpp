@@ -58,11 +58,9 @@ std::pair<Cut, Cut> split(Cut cut) {
     });
     uint64_t total = 0;
     for (const Entry& e : cut.entries) total += e.count;
-    size_t at = 0;
-    for (uint64_t seen = 0; at + 1 < cut.entries.size(); ++at) {
-        seen += cut.entries[at].count;
-        if (2 * seen >= total) break;
-    }
+    size_t at = 0;  // last entry of the first half; the second half is never empty
+    for (uint64_t seen = cut.entries[0].count; at + 2 < cut.entries.size() && 2 * seen < total;)
+        seen += cut.entries[++at].count;
     Cut a, b;
     a.entries.assign(cut.entries.begin(), cut.entries.begin() + long(at) + 1);
     b.entries.assign(cut.entries.begin() + long(at) + 1, cut.entries.end());

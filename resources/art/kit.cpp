@@ -294,4 +294,27 @@ void text_centred(cairo_t* cr, Font font, double size, std::string_view text, do
     text_in_box(cr, font, text, {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2}, colour);
 }
 
+double clear_start(std::span<const DialText> texts, Font font, DialPoint pivot, double degrees, double r_in,
+                   double r_out, double width, double gap) {
+    Canvas scratch({1, 1});
+    cairo_t* cr = scratch.cr;
+    for (const DialText& t : texts) text_in_box_path(cr, font, t.text, pixel_box(t.left, t.right, t.top, t.bottom));
+    // The stroke grown by the gap, as discs along its axis.
+    const double reach = width / 2 + gap;
+    auto touches = [&](double r) {
+        const DialPoint axis = dial_point(pivot, degrees, r);
+        for (int i = -4; i <= 4; ++i)
+            for (int j = -4; j <= 4; ++j) {
+                const double dx = reach * i / 4, dy = reach * j / 4;
+                if (dx * dx + dy * dy <= reach * reach && cairo_in_fill(cr, axis.x + dx, axis.y + dy)) return true;
+            }
+        return false;
+    };
+    constexpr double step = 0.05;
+    double start = r_in;
+    for (double r = r_in; r <= r_out; r += step)
+        if (touches(r)) start = std::min(r + step, r_out);
+    return start;
+}
+
 }  // namespace art

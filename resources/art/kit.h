@@ -156,4 +156,11 @@ void text_in_box(cairo_t* cr, Font font, std::string_view text, Box box, Colour 
 void text_centred(cairo_t* cr, Font font, double size, std::string_view text, double cx, double cy,
                   Colour colour);
 
+// Where a radial mark may start so that it keeps clear of texts: the smallest r
+// from r_in on such that a stroke `width` wide from r to r_out stays `gap` px
+// away from the ink of every text (filled in its box as text_in_box does).
+// For ticks whose numerals stand inside them.
+double clear_start(std::span<const DialText> texts, Font font, DialPoint pivot, double degrees, double r_in,
+                   double r_out, double width, double gap);
+
 }  // namespace art
