@@ -10,9 +10,9 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="msco
 mkdir -p "$prefix"
 (
     flock 9
-    if [ ! -f "$prefix/system.reg" ]; then
-        wineboot -i </dev/null >/dev/null 2>&1 || true
-    fi
-    wineserver -p </dev/null >/dev/null 2>&1 || true
+    # Start the server and the prefix's services detached from our output, so
+    # that they never hold the caller's pipes open.
+    wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+    wineboot </dev/null >/dev/null 2>&1 9>&- || true
 ) 9>"$prefix.lock"
 exec wine "$@"

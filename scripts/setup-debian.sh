@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build and the tests need, when missing.
+# Runs apt-get as root, or through sudo for another user.
+set -eu
+
+packages="cmake ninja-build g++ pkg-config
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386 googletest
+  libcairo2-dev libstb-dev fonts-dejavu-core"
+
+missing=""
+for package in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed"*) ;;
+        *) missing="$missing $package" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root="sudo"
+echo "Installing:$missing"
+case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
+    *" i386 "*) ;;
+    *) $as_root dpkg --add-architecture i386 ;;
+esac
+$as_root apt-get update -q
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds everything with warnings as errors and runs every test: the host-side
+# tests (artwork) and the Windows tests under Wine.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup-debian.sh
+prefix="$PWD/build/win32/wineprefix"
+status=0
+cmake --preset native -DBRENIK_WERROR=ON >/dev/null
+cmake --build --preset native
+cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
+cmake --build --preset win32
+ctest --preset native -j "$(nproc)" || status=1
+ctest --preset win32 -j "$(nproc)" || status=1
+# Stop this build tree's own Wine server, and only that one.
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+exit $status

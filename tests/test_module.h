@@ -1,0 +1,37 @@
+// The module under test: loaded once per test program from the path given on
+// its command line, with the bench's service table installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bench/core.h"
+
+const bench::Module& module_under_test();
+const std::string& module_path();
+
+// The gauge of that name, failing the test if it is missing.
+GaugeHeader* gauge_named(const char* name);
+
+// The n-th element of a gauge in drawing order, as its record type.
+template <typename Element>
+Element* element_at(const char* gauge, size_t n) {
+    auto elements = bench::chain(gauge_named(gauge));
+    if (n >= elements.size()) {
+        ADD_FAILURE() << gauge << " has no element " << n;
+        return nullptr;
+    }
+    return reinterpret_cast<Element*>(elements[n]);
+}
+
+// Clears the service log before each test and checks afterwards that the module
+// called no service it has no business calling.
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { bench::service_log().clear(); }
+    void TearDown() override {
+        EXPECT_TRUE(bench::service_log().unexpected.empty())
+            << "module called service " << bench::service_log().unexpected.front();
+    }
+};
