@@ -31,6 +31,11 @@ inline constexpr std::array<NonlinearityPoint, 12> scale{{
     {.point = {128, 122}, .value = 550, .degrees = 0},
 }};
 
+// The face: the bezel ring is centred here, a little off the pivot, and four
+// screw heads sit in the corners.
+inline constexpr Point bezel_centre{77, 78};
+inline constexpr std::array<Point, 4> screws{{{15, 15}, {140, 14}, {15, 144}, {140, 143}}};
+
 // Numerals of the outer scale (50-300 mph, at rows 2-7), of the inner scale
 // (350-550 mph, at rows 8-12) and the two captions, with their boxes on the face.
 inline constexpr std::array<DialText, 6> outer_numerals{{

@@ -12,8 +12,7 @@ namespace art {
 
 namespace {
 
-// The bezel ring is centred a little left of and below the needle's pivot.
-constexpr DialPoint bezel_centre = centre(Point{77, 78});
+constexpr DialPoint bezel_centre = centre(airspeed::bezel_centre);
 constexpr double bezel_outer = 77.5;  // touches the picture's sides
 constexpr double rim_inner = 75.0;    // the rim line: the outer 2.5 px of the ring
 constexpr double dial_radius = 68.0;  // bezel inner edge
@@ -110,8 +109,6 @@ Colour face_colour(double x, double y) {
 }
 
 // Screw heads in the corners, near-black with a highlight on the upper-left rim.
-constexpr DialPoint screws[] = {centre(Point{15, 15}), centre(Point{140, 14}), centre(Point{15, 144}),
-                                centre(Point{140, 143})};
 constexpr double screw_radius = 6;
 
 Colour screw_colour(DialPoint s, double x, double y) {
@@ -122,7 +119,8 @@ Colour screw_colour(DialPoint s, double x, double y) {
 }
 
 void draw_screws(cairo_t* cr, int width, int height) {
-    for (DialPoint s : screws) {
+    for (Point p : airspeed::screws) {
+        const DialPoint s = centre(p);
         cairo_new_path(cr);
         circle(cr, s, screw_radius);
         set_field(cr, width, height, [s](double x, double y) { return screw_colour(s, x, y); });
