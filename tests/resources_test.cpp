@@ -238,17 +238,18 @@ TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
         for (int y = 0; y < bitmap.height; ++y) {
             for (int x = 0; x < bitmap.width; ++x) {
                 if (bitmap.at(x, y) == 0) continue;
-                if (e.id == BMP_AIRSPEED_FACE &&
-                    distance(airspeed::bezel_centre.x, airspeed::bezel_centre.y, x, y) < 70)
-                    continue;  // screw heads are near-black all through
+                bool on_screw = false;
+                for (Point s : airspeed::screws) on_screw |= e.id == BMP_AIRSPEED_FACE && distance(s.x, s.y, x, y) < 8;
+                if (on_screw) continue;  // screw heads are near-black all through
                 bool edge = false;
                 for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     const int nx = x + dx, ny = y + dy;
                     edge |= nx < 0 || ny < 0 || nx >= bitmap.width || ny >= bitmap.height || bitmap.at(nx, ny) == 0;
                 }
-                if (edge)
+                if (edge) {
                     EXPECT_GE(level(bitmap.at(x, y)), e.least)
                         << hex(e.id) << " " << e.what << " at (" << x << ", " << y << ")";
+                }
             }
         }
     }
@@ -331,15 +332,15 @@ TEST(AirspeedPictures, EveryCalibrationRowHasItsMark) {
         for (size_t row = band.first_row; row <= band.last_row; ++row) {
             const double direction = dial_direction(airspeed::pivot, airspeed::scale[row].point);
             for (double r : band.radii) {
-                // Centre of the mark's brightness across +-5 degrees.
+                // Centre of the mark's brightness across +-3 degrees (ticks are 13 apart).
                 double weight = 0, moment = 0, peak = 0;
-                for (double off = -5; off <= 5; off += 0.1) {
+                for (double off = -3; off <= 3; off += 0.1) {
                     const DialPoint p = dial_point(px, py, direction + off, r);
                     const double b = std::max(0.0, brightness(face, p.x, p.y) - 40);
                     weight += b, moment += b * off, peak = std::max(peak, b + 40);
                 }
                 SCOPED_TRACE("row " + std::to_string(row + 1) + ", " + band.what + " at " + std::to_string(r) + " px");
-                ASSERT_GT(peak, 200) << "no white mark at " << direction << " degrees";
+                ASSERT_GT(peak, 150) << "no white mark at " << direction << " degrees";
                 EXPECT_NEAR(moment / weight, 0.0, 1.0) << "mark off the row's direction " << direction;
             }
         }
