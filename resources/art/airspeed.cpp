@@ -54,7 +54,7 @@ std::vector<double> inner_tick_directions() {
 
 // Smooth bump: 1 at `at`, falling to 0 at `half` degrees either side.
 double bump(double degrees, double at, double half) {
-    double off = std::fabs(std::remainder(degrees - at, 360.0));
+    const double off = std::fabs(std::remainder(degrees - at, 360.0));
     if (off >= half) return 0;
     const double c = std::cos(off / half * std::numbers::pi / 2);
     return c * c;
@@ -190,11 +190,8 @@ Image draw_airspeed_needle() {
     Canvas canvas(airspeed::needle_size);
     cairo_t* cr = canvas.cr;
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    auto pixels = [&](int left, int right, int top, int bottom, Colour c) {
-        cairo_new_path(cr);
-        rectangle(cr, pixel_box(left, right, top, bottom));
-        set_colour(cr, c);
-        cairo_fill(cr);
+    auto pixels = [cr](int left, int right, int top, int bottom, Colour c) {
+        fill_box(cr, pixel_box(left, right, top, bottom), c);
     };
     constexpr Colour slate = rgb(56, 64, 75), outline = rgb(76, 81, 82), blade = grey(248);
 

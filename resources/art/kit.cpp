@@ -197,6 +197,13 @@ void rectangle(cairo_t* cr, Box box) {
     cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
+void fill_box(cairo_t* cr, Box box, Colour colour) {
+    cairo_new_path(cr);
+    rectangle(cr, box);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
 void radial_line(cairo_t* cr, DialPoint pivot, double degrees, double r_in, double r_out) {
     const DialPoint a = dial_point(pivot, degrees, r_in);
     const DialPoint b = dial_point(pivot, degrees, r_out);
@@ -285,6 +292,15 @@ void text_in_box(cairo_t* cr, Font font, std::string_view text, Box box, Colour 
     text_in_box_path(cr, font, text, box);
     set_colour(cr, colour);
     cairo_fill(cr);
+}
+
+void text_fitted(cairo_t* cr, Font font, std::string_view text, Box box, Colour colour) {
+    const Box ink = text_ink(font, 100, text);
+    const double w = ink.right - ink.left, h = ink.bottom - ink.top;
+    const double scale = std::min((box.right - box.left) / w, (box.bottom - box.top) / h);
+    const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    text_in_box(cr, font, text, {cx - w * scale / 2, cy - h * scale / 2, cx + w * scale / 2, cy + h * scale / 2},
+                colour);
 }
 
 void text_centred(cairo_t* cr, Font font, double size, std::string_view text, double cx, double cy,

@@ -11,8 +11,11 @@
 //   3. Declare the function in pictures.h and add a row {id, name, bits, function}
 //      to the table in pictures.cpp.
 //   4. `cmake --build build/native --target art` rewrites resources/bitmaps/ and
-//      build/native/contact-sheet.png (4x, for review); commit the bitmaps and
-//      add the BITMAP line to resources/brenik.rc.
+//      build/native/contact-sheet.png (4x, for review); look at it, commit the
+//      bitmaps, add the BITMAP line to resources/brenik.rc and the picture's
+//      size and bit count to picture_formats in tests/resources_test.cpp.
+//      The test art_bitmaps_match_program fails while committed bitmaps and
+//      program disagree.
 //
 // Coordinates are cairo's: pixel (x, y) covers [x, x+1) x [y, y+1), so the centre
 // of pixel (x, y) is (x + 0.5, y + 0.5); use centre(Point) for pivots.
@@ -132,6 +135,10 @@ void radial_line(cairo_t* cr, DialPoint pivot, double degrees, double r_in, doub
 // Arc clockwise from dial direction `from` to `to` (to > from; add 360 to pass 12 o'clock).
 void dial_arc(cairo_t* cr, DialPoint pivot, double radius, double from, double to);
 
+// Fills a box in one colour; with pixel_box and CAIRO_ANTIALIAS_NONE, exact
+// pixels (needles are mostly drawn so).
+void fill_box(cairo_t* cr, Box box, Colour colour);
+
 // Strokes radial ticks of the given width and colour, one per direction.
 void radial_ticks(cairo_t* cr, DialPoint pivot, std::span<const double> directions, double r_in, double r_out,
                   double width, Colour colour);
@@ -152,6 +159,9 @@ Box text_ink(Font font, double size, std::string_view text);
 void text_in_box_path(cairo_t* cr, Font font, std::string_view text, Box box);
 // Fills the text, ink stretched to fill `box` (the box's aspect sets the width).
 void text_in_box(cairo_t* cr, Font font, std::string_view text, Box box, Colour colour);
+// Fills the text scaled evenly (no stretching) to the largest size that fits
+// `box`, its ink centred in the box.
+void text_fitted(cairo_t* cr, Font font, std::string_view text, Box box, Colour colour);
 // Fills the text at `size` px with its ink centred on (cx, cy).
 void text_centred(cairo_t* cr, Font font, double size, std::string_view text, double cx, double cy,
                   Colour colour);

@@ -100,6 +100,46 @@ TEST(Dib, EightBitFileIsBottomUpWithPalette) {
     EXPECT_EQ(u32(54 + 4 * bottom_right) & 0xffffff, 0x445566u);
 }
 
+struct Extent {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+
+Extent ink_extent(const Image& image) {
+    Extent e;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) != 0) {
+                e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+            }
+    return e;
+}
+
+// Stretched text fills its box to the pixel; fitted text keeps its shape,
+// stays inside and is centred.
+TEST(Text, FillsOrFitsItsBox) {
+    const Box box = pixel_box(5, 24, 4, 15);  // 20 x 12 px
+    {
+        Canvas canvas({40, 30});
+        text_in_box(canvas.cr, Font::sans_bold, "25", box, grey(250));
+        const Extent e = ink_extent(canvas.finish());
+        EXPECT_EQ(e.left, 5);
+        EXPECT_EQ(e.right, 24);
+        EXPECT_EQ(e.top, 4);
+        EXPECT_EQ(e.bottom, 15);
+    }
+    {
+        Canvas canvas({40, 30});
+        text_fitted(canvas.cr, Font::sans_bold, "1", box, grey(250));  // narrow: height sets the size
+        const Extent e = ink_extent(canvas.finish());
+        EXPECT_EQ(e.top, 4);
+        EXPECT_EQ(e.bottom, 15);
+        EXPECT_GT(e.left, 8);
+        EXPECT_LT(e.right, 21);
+        EXPECT_NEAR((e.left + e.right) / 2.0, 14.5, 1.0);
+    }
+}
+
 // Marks fall on the calibration rows, and between rows the needle's direction is
 // linear in angle, clockwise, also across 12 o'clock and across shared points.
 TEST(ScaleDirection, FollowsTheCalibrationRowsClockwise) {
