@@ -4,3 +4,4 @@
 #include "model/records.h"
 
 extern GaugeHeader airspeed_gauge;  // position 0
+extern GaugeHeader vaskfuel_gauge;  // position 8

@@ -1,0 +1,135 @@
+// "vaskfuel": fuel contents corrected for pitch attitude. The needle blends the
+// outer "NORMAL FLIGHT" reading with the position where the inner "TAIL ON
+// GROUND" scale shows the same gallons, weighted by how far the nose is up.
+#include "gauges/vaskfuel.h"
+
+#include <cmath>
+#include <limits>
+
+#include "gauges/common.h"
+#include "gauges/gauges.h"
+#include "module/services.h"
+
+double STDCALL contents_needle_cb(NeedleElement* needle);
+
+namespace {
+
+constinit FailureRecord contents_failures[] = {failure(20, 2), failure(10, 1), failure_end};
+
+constinit std::array<NonlinearityPoint, vaskfuel::scale.size()> contents_calibration = vaskfuel::scale;
+
+constinit std::array<MouseRect, 3> contents_mouse_rects = tooltip_mouse_rects(0xab26);
+
+constinit StaticImageElement contents_cover = {
+    .header = {
+        .kind = element_static_image,
+        .resource_id = BMP_CONTENTS_COVER,
+        .position = {0, 0},
+        .previous_position = {0, 0},
+        .pivot_offset = no_offset,
+        .gauge = &vaskfuel_gauge,
+        .previous = nullptr,
+        .children = nullptr,
+        .failures = contents_failures,
+        .image_flags = image_static,
+        .special_flags = 0,
+        .reserved = 0,
+    },
+    .sim_words = {},
+};
+
+constinit ElementHeader* contents_needle_children[] = {&contents_cover.header, nullptr};
+
+constinit NeedleElement contents_needle = {
+    .header = {
+        .kind = element_needle,
+        .resource_id = BMP_CONTENTS_NEEDLE,
+        .position = vaskfuel::pivot,
+        .previous_position = {0, 0},
+        .pivot_offset = vaskfuel::needle_pivot,
+        .gauge = &vaskfuel_gauge,
+        .previous = nullptr,
+        .children = contents_needle_children,
+        .failures = contents_failures,
+        .image_flags = image_moving,
+        .special_flags = 0,
+        .reserved = 0,
+    },
+    .source = {.token = 0, .sim_words = {}, .value = 0, .previous_value = 0},
+    .sim_words_a = {},
+    .calibration = contents_calibration.data(),
+    .calibration_rows = contents_calibration.size(),
+    .max_travel = 36,
+    .sim_words_b = {},
+    .value_function = contents_needle_cb,
+    .sim_words_c = {},
+};
+
+constinit ElementHeader* contents_face_children[] = {&contents_needle.header, nullptr};
+
+constinit StaticImageElement contents_face = {
+    .header = {
+        .kind = element_static_image,
+        .resource_id = BMP_CONTENTS_FACE,
+        .position = {0, 0},
+        .previous_position = {0, 0},
+        .pivot_offset = no_offset,
+        .gauge = &vaskfuel_gauge,
+        .previous = nullptr,
+        .children = contents_face_children,
+        .failures = contents_failures,
+        .image_flags = image_static,
+        .special_flags = 0,
+        .reserved = 0,
+    },
+    .sim_words = {},
+};
+
+constinit ElementHeader* contents_elements[] = {&contents_face.header, nullptr};
+
+// The two readings the needle function refreshes itself on every call.
+constinit ModuleVar contents_quantity_var = {.token = 387, .sim_words = {}, .value = 0, .previous_value = 0};
+constinit ModuleVar contents_attitude_var = {.token = 77, .sim_words = {}, .value = 0, .previous_value = 0};
+
+// Working values of contents_needle_cb, each written before it is read.
+constinit double contents_value = 0;          // reading, then gallons, then the needle value
+constinit double contents_flight_pos = 0;     // needle value in level attitude
+constinit double contents_ground_pos = 0;     // needle value with the tail on the ground
+constinit double contents_ground_weight = 0;  // attitude reading, then the tail-down weight
+
+// A weight beyond this would let the blend overflow into infinity minus
+// infinity; such an attitude reading (infinity, say) counts as unreadable.
+constexpr double largest_weight = 1e300;
+
+// The needle's limits: 50 and above is 50; anything not above 0 (NaN too) is +0.
+// Quiet comparisons, so a NaN raises nothing with FPU exceptions unmasked.
+double limited(double value) {
+    if (std::isgreaterequal(value, vaskfuel::full_gallons)) value = vaskfuel::full_gallons;
+    if (!std::isgreater(value, vaskfuel::empty_gallons)) value = 0.0;
+    return value;
+}
+
+}  // namespace
+
+constinit GaugeHeader vaskfuel_gauge = gauge_header("vaskfuel", contents_elements, contents_mouse_rects.data());
+
+double STDCALL contents_needle_cb(NeedleElement*) {
+    host_read_var(&contents_quantity_var);
+    contents_value = contents_quantity_var.value;
+    host_read_var(&contents_attitude_var);
+    contents_ground_weight = contents_attitude_var.value;
+
+    contents_value = limited(contents_value * vaskfuel::gallons_per_reading);
+    contents_flight_pos = contents_value;
+    contents_ground_pos = vaskfuel::ground_position(contents_flight_pos);
+
+    // 0 in level attitude, 1 with the tail on the ground; not limited.
+    contents_ground_weight = -(contents_ground_weight / -vaskfuel::tail_down_attitude);
+    if (!std::isless(std::fabs(contents_ground_weight), largest_weight))
+        contents_ground_weight = std::numeric_limits<double>::quiet_NaN();
+
+    contents_value = (1.0 - contents_ground_weight) * contents_flight_pos +
+                     contents_ground_weight * contents_ground_pos;
+    contents_value = limited(contents_value);
+    return contents_value;
+}
