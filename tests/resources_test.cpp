@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
+#include "gauges/vaskfuel.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
 #include "tests/test_module.h"
@@ -28,6 +29,9 @@ struct PictureFormat {
 constexpr PictureFormat picture_formats[] = {
     {BMP_AIRSPEED_FACE, airspeed::face_size, 8},
     {BMP_AIRSPEED_NEEDLE, airspeed::needle_size, 8},
+    {BMP_CONTENTS_FACE, vaskfuel::face_size, 8},
+    {BMP_CONTENTS_COVER, vaskfuel::cover_size, 8},
+    {BMP_CONTENTS_NEEDLE, vaskfuel::needle_size, 8},
 };
 
 const PictureFormat* format_of(uint32_t id) {

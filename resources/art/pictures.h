@@ -24,4 +24,9 @@ std::span<const Picture> pictures();
 Image draw_airspeed_face();
 Image draw_airspeed_needle();
 
+// vaskfuel.cpp
+Image draw_vaskfuel_face();
+Image draw_vaskfuel_cover();
+Image draw_vaskfuel_needle();
+
 }  // namespace art
