@@ -4,4 +4,6 @@
 #include "model/records.h"
 
 extern GaugeHeader airspeed_gauge;  // position 0
+extern GaugeHeader oiltemp_gauge;   // position 4
+extern GaugeHeader radtemp_gauge;   // position 5
 extern GaugeHeader vaskfuel_gauge;  // position 8
