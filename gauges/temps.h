@@ -15,6 +15,12 @@ inline constexpr Point needle_size{59, 9};
 inline constexpr Point pivot{78, 78};        // on the gauge (face at 0, 0)
 inline constexpr Point needle_pivot{19, 4};  // inside the needle picture
 
+// Both faces: dial and bezel are centred on the picture (between pixels), with
+// a screw head in each corner, 16 px across.
+inline constexpr DialPoint face_centre{78.0, 78.0};
+inline constexpr std::array<DialPoint, 4> screws{{{12, 12}, {144, 12}, {12, 144}, {144, 144}}};
+inline constexpr double screw_radius = 8;
+
 }  // namespace temps
 
 namespace oiltemp {
@@ -32,6 +38,10 @@ inline constexpr std::array<NonlinearityPoint, 6> scale{{
 
 // Unnumbered marks between one row's mark and the next, evenly spaced in direction.
 inline constexpr std::array<int, scale.size() - 1> marks_between{0, 1, 2, 3, 3};
+
+inline constexpr double dial_radius = 59;    // copper bezel from here
+inline constexpr double bezel_outer = 78;    // touches the picture's sides
+inline constexpr double arc_radius = 53;     // the scale arc, about the pivot
 
 // The numeral of each row, in row order, and the two words, with their boxes.
 inline constexpr std::array<DialText, scale.size()> numerals{{
@@ -62,6 +72,10 @@ inline constexpr std::array<NonlinearityPoint, 7> scale{{
 }};
 
 inline constexpr std::array<int, scale.size() - 1> marks_between{1, 1, 1, 1, 3, 3};
+
+inline constexpr double dial_radius = 60;  // black bezel from here
+inline constexpr double bezel_outer = 77;
+inline constexpr double arc_radius = 55;
 
 inline constexpr std::array<DialText, scale.size()> numerals{{
     {"2", 65, 70, 110, 119},

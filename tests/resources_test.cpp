@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
+#include "gauges/temps.h"
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
@@ -29,6 +30,10 @@ struct PictureFormat {
 constexpr PictureFormat picture_formats[] = {
     {BMP_AIRSPEED_FACE, airspeed::face_size, 8},
     {BMP_AIRSPEED_NEEDLE, airspeed::needle_size, 8},
+    {BMP_OIL_FACE, temps::face_size, 8},
+    {BMP_OIL_NEEDLE, temps::needle_size, 8},
+    {BMP_RAD_FACE, temps::face_size, 24},
+    {BMP_RAD_NEEDLE, temps::needle_size, 8},
     {BMP_CONTENTS_FACE, vaskfuel::face_size, 8},
     {BMP_CONTENTS_COVER, vaskfuel::cover_size, 8},
     {BMP_CONTENTS_NEEDLE, vaskfuel::needle_size, 8},

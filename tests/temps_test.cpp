@@ -1,9 +1,14 @@
 // "oiltemp" and "Radtemp": their records, their value functions and their pictures.
 #include <float.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "gauges/temps.h"
 #include "model/dial.h"
@@ -259,6 +264,285 @@ TEST_F(Thermometers, SameReadingPointsDifferentlyOnTheTwoDials) {
     bench::sim_vars().erase(416);
     bench::sim_vars().erase(417);
     oil->source.value = rad->source.value = 0;
+}
+
+
+// ---- pictures ----------------------------------------------------------------
+
+int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
+
+bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
+
+TEST(ThermometerPictures, SizesAndBitCounts) {
+    struct Format {
+        uint32_t id;
+        int width, height, bits;
+    };
+    const Format formats[] = {
+        {0x1800, 156, 156, 8},
+        {0x1900, 59, 9, 8},
+        {0x2000, 156, 156, 24},
+        {0x2100, 59, 9, 8},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.id);
+        const bench::Bitmap bitmap = picture(f.id);
+        EXPECT_EQ(bitmap.width, f.width);
+        EXPECT_EQ(bitmap.height, f.height);
+        EXPECT_EQ(bitmap.bit_count, f.bits);
+        EXPECT_EQ(bitmap.palette.size(), f.bits == 8 ? 256u : 0u);
+        EXPECT_TRUE(bitmap.bottom_up);
+    }
+}
+
+std::span<const uint8_t> resource_bytes(uint32_t id) {
+    HMODULE module = module_under_test().handle;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+    if (!found) return {};
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+    return {data, SizeofResource(module, found)};
+}
+
+TEST(ThermometerPictures, RadiatorNeedleIsTheOilNeedleByteForByte) {
+    const auto oil = resource_bytes(BMP_OIL_NEEDLE);
+    const auto rad = resource_bytes(BMP_RAD_NEEDLE);
+    ASSERT_FALSE(oil.empty());
+    ASSERT_EQ(oil.size(), rad.size());
+    EXPECT_EQ(std::memcmp(oil.data(), rad.data(), oil.size()), 0);
+}
+
+struct Face {
+    uint32_t id;
+    double bezel_outer;
+};
+constexpr Face faces[] = {{BMP_OIL_FACE, oiltemp::bezel_outer}, {BMP_RAD_FACE, radtemp::bezel_outer}};
+
+// Pure black outside the bezel and the screw heads, never inside them.
+TEST(ThermometerPictures, FacesAreSurroundedByBlackAndHaveNoBlackInside) {
+    for (const Face& f : faces) {
+        SCOPED_TRACE(f.id);
+        const bench::Bitmap face = picture(f.id);
+        int surround = 0, faults = 0;
+        for (int y = 0; y < face.height; ++y) {
+            for (int x = 0; x < face.width; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const double from_centre = std::hypot(px - temps::face_centre.x, py - temps::face_centre.y);
+                double from_screw = 1e9;
+                for (DialPoint s : temps::screws) from_screw = std::min(from_screw, std::hypot(px - s.x, py - s.y));
+                const bool inside = from_centre <= f.bezel_outer - 0.75 || from_screw <= temps::screw_radius - 0.75;
+                const bool outside = from_centre >= f.bezel_outer + 0.75 && from_screw >= temps::screw_radius + 0.75;
+                const uint32_t rgb = face.at(x, y);
+                if ((inside && rgb == 0) || (outside && rgb != 0)) {
+                    if (++faults <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << rgb;
+                }
+                surround += outside;
+            }
+        }
+        EXPECT_EQ(faults, 0);
+        EXPECT_GT(surround, 4 * 900);  // the four corners around the screws
+    }
+}
+
+struct Sample {
+    uint32_t id;
+    int x, y;
+    uint32_t rgb;  // within `within` per channel
+    int within;
+    const char* what;
+};
+
+constexpr Sample samples[] = {
+    {BMP_OIL_FACE, 110, 90, 0x394149, 3, "dial"},
+    {BMP_OIL_FACE, 34, 34, 0x863B01, 10, "bright copper, upper left"},
+    {BMP_OIL_FACE, 121, 121, 0x683300, 10, "bright copper, lower right"},
+    {BMP_OIL_FACE, 23, 23, 0x522300, 10, "dark brown edge, upper left"},
+    {BMP_OIL_FACE, 132, 132, 0x421A00, 10, "dark brown edge, lower right"},
+    {BMP_OIL_FACE, 12, 13, 0x1E1E1E, 12, "screw head"},
+    {BMP_RAD_FACE, 110, 90, 0x3A424A, 0, "dial"},
+    {BMP_RAD_FACE, 34, 34, 0x080808, 2, "black bezel, upper left"},
+    {BMP_RAD_FACE, 121, 121, 0x080810, 2, "black bezel, lower right"},
+    {BMP_RAD_FACE, 144, 145, 0x1E1E1E, 12, "screw head"},
+    {BMP_OIL_NEEDLE, 19, 4, 0x000028, 0, "tail at the pivot"},
+    {BMP_OIL_NEEDLE, 19, 0, 0x000028, 0, "tail, full height"},
+    {BMP_OIL_NEEDLE, 40, 8, 0xFFFFFF, 0, "blade, full height"},
+    {BMP_OIL_NEEDLE, 58, 4, 0xFFFFFF, 0, "tip"},
+};
+
+TEST(ThermometerPictures, MainAreasHaveTheirColours) {
+    for (const Sample& s : samples) {
+        const uint32_t got = picture(s.id).at(s.x, s.y);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(got >> shift) & 0xff, int(s.rgb >> shift) & 0xff, s.within)
+                << std::hex << s.id << " " << s.what << " at (" << std::dec << s.x << ", " << s.y << ")";
+    }
+    // The rim of the radiator bezel is a dark blue-grey.
+    const uint32_t rim = picture(BMP_RAD_FACE).at(78, 2);
+    EXPECT_GT(bench::blue(rim), bench::red(rim) + 4);
+    EXPECT_GE(level(rim), 25);
+    EXPECT_LE(level(rim), 70);
+}
+
+// The needle, column by column: a navy tail pointed at x 0, full height over
+// 16-23 around the pivot, and a white blade from 26 to the blunt tip at 58.
+TEST(ThermometerPictures, NeedleShape) {
+    const bench::Bitmap needle = picture(BMP_OIL_NEEDLE);
+    ASSERT_EQ(needle.width, 59);
+    const int row = temps::needle_pivot.y;
+    int previous_height = 0;
+    for (int x = 0; x < needle.width; ++x) {
+        SCOPED_TRACE("column " + std::to_string(x));
+        int top = needle.height, bottom = -1;
+        for (int y = 0; y < needle.height; ++y) {
+            const uint32_t rgb = needle.at(x, y);
+            if (rgb == 0) continue;
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            EXPECT_EQ(rgb, x <= 25 ? 0x000028u : 0xFFFFFFu);
+        }
+        ASSERT_GE(bottom, top) << "an empty column";
+        EXPECT_EQ(top + bottom, 2 * row) << "centred on the pivot's row";
+        for (int y = top; y <= bottom; ++y) EXPECT_NE(needle.at(x, y), 0u) << "a hole at row " << y;
+        const int height = bottom - top + 1;
+        if (x == 0) {
+            EXPECT_EQ(height, 1) << "the tail comes to a point";
+        } else if (x <= 16) {
+            EXPECT_GE(height, previous_height) << "the tail widens towards the pivot";
+        }
+        if ((x >= 16 && x <= 23) || (x >= 26 && x <= 52)) {
+            EXPECT_EQ(height, 9) << "full height around the pivot and over most of the blade";
+        }
+        if (x > 52) {
+            EXPECT_LE(height, previous_height) << "the blade's end narrows";
+        }
+        previous_height = height;
+    }
+    EXPECT_LT(needle.at(58, 0) | needle.at(58, 8), 1u) << "the blade's end corners are cut";
+    EXPECT_EQ(58 - temps::needle_pivot.x, 39) << "tip 39 px from the pivot";
+}
+
+// Brightness between pixel centres.
+double brightness(const bench::Bitmap& bitmap, double x, double y) {
+    x -= 0.5, y -= 0.5;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) { return double(level(bitmap.at(px, py))); };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// Marks crossing a circle about the pivot: the centre of each one's brightness
+// above the dial, in dial directions.
+std::vector<double> marks_at(const bench::Bitmap& face, double radius) {
+    constexpr int steps = 3600;
+    constexpr double dial = 80, bright = 120;  // the dial is ~74, the marks ~187
+    const DialPoint pivot{temps::pivot.x + 0.5, temps::pivot.y + 0.5};
+    std::vector<double> above(steps);
+    for (int i = 0; i < steps; ++i) {
+        const DialPoint p = dial_point(pivot.x, pivot.y, i * 360.0 / steps, radius);
+        above[i] = brightness(face, p.x, p.y) - dial;
+    }
+    int first_off = 0;
+    while (first_off < steps && above[first_off] >= bright - dial) ++first_off;
+    std::vector<double> centres;
+    for (int k = 0; k < steps;) {
+        if (above[(first_off + k) % steps] < bright - dial) {
+            ++k;
+            continue;
+        }
+        // Widen the run to where the mark fades into the dial, then take its centroid.
+        int from = k, to = k;
+        while (to + 1 < steps && above[(first_off + to + 1) % steps] >= bright - dial) ++to;
+        k = to + 1;
+        while (from > 0 && above[(first_off + from - 1) % steps] > 0) --from;
+        while (to + 1 < steps && above[(first_off + to + 1) % steps] > 0) ++to;
+        double weight = 0, moment = 0;
+        for (int j = from; j <= to; ++j) {
+            const double w = std::max(0.0, above[(first_off + j) % steps]);
+            weight += w, moment += w * j;
+        }
+        centres.push_back(std::fmod((first_off + moment / weight) * 360.0 / steps, 360.0));
+    }
+    return centres;
+}
+
+double angle_between(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+// Every mark sits on the described grid, and every calibration row's direction
+// falls on a mark: the needle points at the mark of its numeral.
+TEST(ThermometerPictures, MarksLieOnTheScaleAndUnderEveryRow) {
+    struct Dial {
+        const char* gauge;
+        uint32_t face;
+        double arc_radius;
+        std::vector<double> grid;  // the described mark directions
+    };
+    std::vector<double> oil_grid, rad_grid = {202.5, 213.75, 225, 236.25, 247.5};
+    for (double d = 202.5; d <= 360 + 157.5; d += 22.5) oil_grid.push_back(std::fmod(d, 360.0));
+    for (double d = 270; d <= 360 + 157.5; d += 22.5) rad_grid.push_back(std::fmod(d, 360.0));
+    const Dial dials[] = {
+        {"oiltemp", BMP_OIL_FACE, oiltemp::arc_radius, oil_grid},
+        {"Radtemp", BMP_RAD_FACE, radtemp::arc_radius, rad_grid},
+    };
+    ASSERT_EQ(oil_grid.size(), 15u);
+    ASSERT_EQ(rad_grid.size(), 17u);
+    for (const Dial& dial : dials) {
+        SCOPED_TRACE(dial.gauge);
+        const bench::Bitmap face = picture(dial.face);
+        const std::vector<double> marks = marks_at(face, dial.arc_radius - 2.5);
+        ASSERT_EQ(marks.size(), dial.grid.size());
+        for (double m : marks) {
+            double nearest = 360;
+            for (double g : dial.grid) nearest = std::min(nearest, angle_between(m, g));
+            EXPECT_LE(nearest, 1.0) << "a mark at " << m << " is off the scale's grid";
+        }
+        const NeedleElement* needle = needle_of(dial.gauge);
+        for (uint32_t i = 0; i < needle->calibration_rows; ++i) {
+            const double d = dial_direction(needle->header.position, needle->calibration[i].point);
+            double nearest = 360;
+            for (double m : marks) nearest = std::min(nearest, angle_between(m, d));
+            EXPECT_LE(nearest, 0.3) << "row " << i + 1 << " at " << d << " has no mark under it";
+        }
+        // The arc is closed over the top and open at the bottom.
+        const DialPoint pivot{temps::pivot.x + 0.5, temps::pivot.y + 0.5};
+        for (double d : {270.0, 0.0, 90.0}) {
+            const DialPoint p = dial_point(pivot.x, pivot.y, d + 5, dial.arc_radius);
+            EXPECT_GE(level(face.at(int(p.x), int(p.y))), 130) << "no arc at " << d + 5;
+        }
+        const DialPoint gap = dial_point(pivot.x, pivot.y, 180, dial.arc_radius);
+        EXPECT_LT(level(face.at(int(gap.x), int(gap.y))), 100) << "the scale is open at the bottom";
+    }
+}
+
+// The near-white ink of each numeral and word fills its described box.
+TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
+    struct Texts {
+        uint32_t face;
+        std::vector<DialText> texts;
+    };
+    std::vector<DialText> oil(oiltemp::numerals.begin(), oiltemp::numerals.end());
+    oil.insert(oil.end(), oiltemp::captions.begin(), oiltemp::captions.end());
+    std::vector<DialText> rad(radtemp::numerals.begin(), radtemp::numerals.end());
+    rad.insert(rad.end(), radtemp::captions.begin(), radtemp::captions.end());
+    for (const Texts& set : {Texts{BMP_OIL_FACE, oil}, Texts{BMP_RAD_FACE, rad}}) {
+        const bench::Bitmap face = picture(set.face);
+        for (const DialText& t : set.texts) {
+            SCOPED_TRACE(std::string("\"") + t.text + "\"");
+            constexpr int white = 205;  // above the marks' grey
+            int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1, brightest = 0;
+            for (int y = t.top - 3; y <= t.bottom + 3; ++y)
+                for (int x = t.left - 3; x <= t.right + 3; ++x) {
+                    const uint32_t rgb = face.at(x, y);
+                    if (level(rgb) < white) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    brightest = std::max(brightest, level(rgb));
+                }
+            EXPECT_NEAR(left, t.left, 1);
+            EXPECT_NEAR(right, t.right, 1);
+            EXPECT_NEAR(top, t.top, 1);
+            EXPECT_NEAR(bottom, t.bottom, 1);
+            EXPECT_NEAR(brightest, 225, 3) << "near-white";
+        }
+    }
 }
 
 }  // namespace

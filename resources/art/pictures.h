@@ -24,6 +24,10 @@ std::span<const Picture> pictures();
 Image draw_airspeed_face();
 Image draw_airspeed_needle();
 
+// temps.cpp
+Image draw_oil_face();
+Image draw_rad_face();
+Image draw_temp_needle();
 // vaskfuel.cpp
 Image draw_vaskfuel_face();
 Image draw_vaskfuel_cover();
