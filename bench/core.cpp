@@ -35,11 +35,26 @@ void STDCALL read_var_service(ModuleVar* var) {
     refresh(*var);
 }
 
-// An entry the module should never call. It takes no arguments, so a call with
-// arguments would also unbalance the stack: the log entry is the evidence.
+// The point a guarded call returns to when the module calls an unexpected
+// entry (see call_value_function in core.h).
+struct Guard {
+    void* buffer[5];
+    bool active = false;
+    uint32_t service = 0;
+};
+Guard guard;
+
+// An entry the module should never call. It cannot know how many arguments the
+// module pushed, so returning could leave the module's stack unbalanced; under
+// a guarded call it jumps back to the guard instead. Unguarded (tests calling a
+// routine directly) it records the call and returns, and the log is the evidence.
 template <uint32_t Index>
 void STDCALL unexpected_service() {
     service_log().unexpected.push_back(Index);
+    if (guard.active) {
+        guard.service = Index;
+        __builtin_longjmp(guard.buffer, 1);
+    }
 }
 
 template <uint32_t... Index>
@@ -67,6 +82,70 @@ std::array<ServiceEntry, service_table_size> make_table() {
 ServiceEntry* service_table() {
     static std::array<ServiceEntry, service_table_size> table = make_table();
     return table.data();
+}
+
+// ---- calls into the module -------------------------------------------------
+
+namespace {
+
+// Runs routine(context); false if it was cut short by an unexpected service.
+// The x87 registers the routine left behind are cleared and its control word
+// restored, since it never got to pop them.
+__attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
+    volatile uint16_t control = 0;
+    asm volatile("fnstcw %0" : "=m"(control));
+    void* outer[5];
+    const bool was_active = guard.active;
+    memcpy(outer, guard.buffer, sizeof outer);
+    if (__builtin_setjmp(guard.buffer)) {
+        const uint16_t saved = control;
+        asm volatile("fninit\n\tfldcw %0" : : "m"(saved));
+        memcpy(guard.buffer, outer, sizeof outer);
+        guard.active = was_active;
+        return false;
+    }
+    guard.active = true;
+    routine(context);
+    memcpy(guard.buffer, outer, sizeof outer);
+    guard.active = was_active;
+    return true;
+}
+
+template <typename Call>
+void call_guarded(Call& call, const GaugeHeader* gauge, const std::string& what) {
+    if (!guarded([](void* context) { (*static_cast<Call*>(context))(); }, &call))
+        throw Error(std::string(gauge ? gauge->name : "?") + ": " + what + " called service entry " +
+                    std::to_string(guard.service) +
+                    ", which gauges may not use (they may call entries 24-29, 31, 36 and 40)");
+}
+
+std::string element_name(const ElementHeader& element) {
+    char id[16];
+    wsprintfA(id, "0x%04X", unsigned(element.resource_id));
+    return id;
+}
+
+}  // namespace
+
+double call_value_function(NeedleElement& needle) {
+    double result = 0;
+    auto call = [&] { result = needle.value_function(&needle); };
+    call_guarded(call, needle.header.gauge, "value function of needle " + element_name(needle.header));
+    return result;
+}
+
+double call_value_function(IconElement& icon) {
+    double result = 0;
+    auto call = [&] { result = icon.value_function(&icon); };
+    call_guarded(call, icon.header.gauge, "value function of icon " + element_name(icon.header));
+    return result;
+}
+
+int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags) {
+    int32_t result = 0;
+    auto call = [&] { result = area.handler(&point, flags); };
+    call_guarded(call, gauge, "mouse handler");
+    return result;
 }
 
 // ---- simulation variables --------------------------------------------------
@@ -121,7 +200,9 @@ bool is_pe32_dll(const std::string& path, std::string& why) {
     const uint32_t machine = word32(pe + 4) & 0xffff;
     const uint32_t characteristics = word32(pe + 20) >> 16;
     if (machine != IMAGE_FILE_MACHINE_I386) {
-        why = "not a 32-bit x86 DLL (machine 0x" + std::to_string(machine) + "); gauge modules are 32-bit";
+        char hex[16];
+        wsprintfA(hex, "0x%04X", unsigned(machine));
+        why = std::string("not a 32-bit x86 DLL (machine ") + hex + "); gauge modules are 32-bit";
         return false;
     }
     if (!(characteristics & IMAGE_FILE_DLL)) {

@@ -56,6 +56,18 @@ ServiceLog& service_log();
 // record "unexpected service N".
 ServiceEntry* service_table();
 
+// ---- calls into the module -------------------------------------------------
+
+// The bench calls value functions and mouse handlers through these. If the
+// routine calls a service entry the bench does not offer, that entry does not
+// return into the routine (whose stack it may have unbalanced, since it cannot
+// know how many arguments were pushed) but jumps straight back here; the call
+// then throws Error naming the gauge, the routine and the entry. Outside these
+// calls an unexpected entry only records the call and returns.
+double call_value_function(NeedleElement& needle);
+double call_value_function(IconElement& icon);
+int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags);
+
 // ---- simulation variables --------------------------------------------------
 
 // Values by token; a token never set reads as 0.

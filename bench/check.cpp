@@ -1,0 +1,144 @@
+#include "bench/check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "bench/needle.h"
+#include "model/dial.h"
+
+namespace bench {
+
+double measured_direction(const Image& image, double cx, double cy) {
+    double farthest = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y).a >= 0.5f) farthest = std::max(farthest, std::hypot(x + 0.5 - cx, y + 0.5 - cy));
+    if (farthest == 0) return std::nan("");
+    double sx = 0, sy = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float a = image.at(x, y).a;
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (a < 0.5f || std::hypot(dx, dy) < 0.7 * farthest) continue;
+            sx += a * dx;
+            sy += a * dy;
+        }
+    return dial_direction(0, 0, sx, sy);
+}
+
+namespace {
+
+double luminance(uint32_t rgb) { return 0.299 * red(rgb) + 0.587 * green(rgb) + 0.114 * blue(rgb); }
+
+double colour_distance(uint32_t a, uint32_t b) {
+    return std::hypot(red(a) - red(b), green(a) - green(b), blue(a) - blue(b));
+}
+
+// Median colour of the covered face pixels within `radius` of the centre.
+uint32_t dial_colour(const Image& face, double cx, double cy, double radius) {
+    std::vector<int> channels[3];
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) {
+            if (face.at(x, y).a < 1.0f || std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius) continue;
+            const uint32_t rgb = face.rgb(x, y);
+            channels[0].push_back(red(rgb));
+            channels[1].push_back(green(rgb));
+            channels[2].push_back(blue(rgb));
+        }
+    if (channels[0].empty()) return 0;
+    uint32_t colour = 0;
+    for (auto& channel : channels) {
+        std::nth_element(channel.begin(), channel.begin() + channel.size() / 2, channel.end());
+        colour = colour << 8 | uint32_t(channel[channel.size() / 2]);
+    }
+    return colour;
+}
+
+double angle_between(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+}  // namespace
+
+int marking_pixels(const Image& face, double cx, double cy, double degrees, double from, double to) {
+    const uint32_t dial = dial_colour(face, cx, cy, std::clamp(from, 10.0, 40.0));
+    const double radians = degrees * std::numbers::pi / 180.0;
+    const double ux = std::sin(radians), uy = -std::cos(radians);
+    int count = 0;
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double r = std::hypot(dx, dy);
+            if (r < from || r > to || face.at(x, y).a < 0.5f) continue;
+            const double along = dx * ux + dy * uy;
+            const double across = std::fabs(dx * uy - dy * ux);
+            if (along <= 0) continue;
+            if (angle_between(dial_direction(0, 0, dx, dy), degrees) > check_degrees && across > 0.75) continue;
+            const uint32_t rgb = face.rgb(x, y);
+            if (colour_distance(rgb, dial) > 70 && luminance(rgb) > luminance(dial)) ++count;
+        }
+    return count;
+}
+
+std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures) {
+    std::vector<RowCheck> rows;
+    GaugeRun run = start_gauge(gauge, pictures);
+    for (size_t index = 0; index < run.elements.size(); ++index) {
+        ElementHeader* element = run.elements[index].element;
+        if (element->kind != element_needle) continue;
+        const auto& needle = *reinterpret_cast<NeedleElement*>(element);
+        // The face: everything drawn before the needle.
+        std::vector<bool> before(run.elements.size(), false);
+        std::fill(before.begin(), before.begin() + index, true);
+        for (size_t i = 0; i < index; ++i)
+            if (run.elements[i].element->kind == element_needle) before[i] = false;
+        const Image face = draw(run, pictures, before);
+        const Bitmap& picture = pictures.get(element->resource_id);
+        // The needle alone, on a canvas that holds it at any angle.
+        const int reach = int(std::ceil(std::hypot(std::max(element->pivot_offset.x, picture.width - element->pivot_offset.x),
+                                                   std::max(element->pivot_offset.y, picture.height - element->pivot_offset.y)))) + 2;
+        const double cx = element->position.x + 0.5, cy = element->position.y + 0.5;
+        const std::vector<double> directions = unwound_directions(needle);
+        for (uint32_t i = 0; i < needle.calibration_rows; ++i) {
+            const NonlinearityPoint& point = needle.calibration[i];
+            RowCheck row{.gauge = gauge->name, .needle = describe(*element), .row = int(i) + 1, .value = point.value};
+            row.expected = dial_direction(element->position, point.point);
+            // Turn the needle there as an update would, from its first row.
+            double angle = directions.empty() ? 0 : directions.front();
+            const double target = needle_target(needle, point.value);
+            for (int step = 0; step < 100000 && angle != target; ++step)
+                angle = needle_step(angle, target, needle.max_travel);
+            Image alone(2 * reach + 1, 2 * reach + 1);
+            draw_turned(alone, picture, element->pivot_offset, reach, reach, dial_degrees(angle));
+            row.drawn = measured_direction(alone, reach + 0.5, reach + 0.5);
+            row.needle_ok = !std::isnan(row.drawn) && angle_between(row.drawn, row.expected) <= check_degrees;
+            const double distance = std::hypot(point.point.x - element->position.x, point.point.y - element->position.y);
+            row.mark_from = 0.5 * distance;
+            row.mark_to = distance + 3;
+            row.mark_pixels = marking_pixels(face, cx, cy, row.expected, row.mark_from, row.mark_to);
+            row.mark_ok = row.mark_pixels >= check_mark_pixels;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+std::string format(const RowCheck& row) {
+    double off = row.drawn - row.expected;
+    if (off > 180) off -= 360;
+    if (off < -180) off += 360;
+    char text[256];
+    std::snprintf(text, sizeof text, "%-13s %-12s row %2d  value %8.2f  aims %6.1f  drawn %6.1f (%+.2f)  mark %3d px at r %.0f-%.0f  %s",
+                  row.gauge.c_str(), row.needle.c_str(), row.row, row.value, row.expected, row.drawn, off,
+                  row.mark_pixels, row.mark_from, row.mark_to,
+                  row.ok()            ? "ok"
+                  : !row.needle_ok && !row.mark_ok ? "MISS: needle off its direction, no mark on the face"
+                  : !row.needle_ok    ? "MISS: needle off its direction"
+                                      : "MISS: no mark on the face there");
+    return text;
+}
+
+}  // namespace bench

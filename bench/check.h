@@ -1,0 +1,52 @@
+// The proof that every needle lands on its printed mark: for each calibration
+// row, turn the needle to that row's dial value, draw it, measure where the
+// drawn needle points and look for a mark on the face in that direction.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/render.h"
+
+namespace bench {
+
+// Tolerances of the check.
+inline constexpr double check_degrees = 1.0;    // drawn needle against the row's direction
+inline constexpr int check_mark_pixels = 2;     // marking pixels needed along the direction
+
+struct RowCheck {
+    std::string gauge;
+    std::string needle;  // "needle 0x1100"
+    int row = 0;         // 1-based
+    double value = 0;
+    double expected = 0;  // direction of the row's point from the pivot, [0, 360)
+    double drawn = 0;     // direction the drawn needle points, measured from its pixels
+    int mark_pixels = 0;  // marking pixels on the face along the expected direction
+    double mark_from = 0, mark_to = 0;  // radii searched for them
+    bool needle_ok = false;
+    bool mark_ok = false;
+    bool ok() const { return needle_ok && mark_ok; }
+};
+
+// Direction in which the needle drawn in `image` points from the pixel centre
+// (cx, cy): the direction of the centroid of its outer part (covered pixels at
+// least 0.7 of the farthest one's distance, which leaves out any tail or
+// counterweight, always the shorter side). NaN if nothing is drawn.
+double measured_direction(const Image& image, double cx, double cy);
+
+// Marking pixels of `face` within 1 degree (or 0.75 px) of dial direction
+// `degrees` from the pixel centre (cx, cy), between radii `from` and `to`: pixels
+// that differ from the dial's own colour (the median colour near the pivot)
+// by more than 70 in RGB distance and are brighter than it.
+int marking_pixels(const Image& face, double cx, double cy, double degrees, double from, double to);
+
+// Checks every row of every needle of a gauge. Each needle is driven straight
+// through the needle model with the row's dial value (its value function is
+// not called, so any dial value can be reached whatever reading it needs),
+// moved there from its first row at its maximum travel and drawn alone; the
+// face is everything drawn before the needle.
+std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures);
+
+std::string format(const RowCheck& row);
+
+}  // namespace bench

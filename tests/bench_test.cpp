@@ -1,0 +1,204 @@
+// The bench itself: its needle model, needle travel, drawing and the check,
+// on the built module's Airspeed gauge and on records made up here.
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "bench/check.h"
+#include "bench/commands.h"
+#include "bench/needle.h"
+#include "model/dial.h"
+#include "tests/test_module.h"
+
+namespace {
+
+using Bench = ModuleTest;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+NeedleElement* airspeed_needle() { return element_at<NeedleElement>("Airspeed", 1); }
+
+bench::Pictures pictures() { return {.module = &module_under_test(), .bitmaps = {}}; }
+
+int run(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
+    std::ostringstream out, err;
+    const int code = bench::run_command(args, out, err);
+    if (out_text) *out_text = out.str();
+    if (err_text) *err_text = err.str();
+    return code;
+}
+
+// A needle made up here: a pivot and rows, nothing else.
+struct MadeUpNeedle {
+    std::vector<NonlinearityPoint> rows;
+    NeedleElement needle{};
+    MadeUpNeedle(Point pivot, std::vector<NonlinearityPoint> points) : rows(std::move(points)) {
+        needle.header.kind = element_needle;
+        needle.header.position = pivot;
+        needle.calibration = rows.data();
+        needle.calibration_rows = uint32_t(rows.size());
+    }
+};
+
+TEST_F(Bench, NeedleModelUnwindsTheScaleAndHoldsBeyondTheRows) {
+    // Airspeed: 0-50 mph at 6 o'clock, once round the outer scale to 300 mph,
+    // on round the inner one to 550 mph, 672.6 degrees in all.
+    // The starboard brake needle: values falling along its list (12, then 0).
+    MadeUpNeedle falling({86, 90}, {{.point = {104, 57}, .value = 12, .degrees = 0},
+                                    {.point = {92, 130}, .value = 0, .degrees = 0}});
+    struct Case {
+        const NeedleElement* needle;
+        double value;
+        double unwound;
+    };
+    const NeedleElement* air = airspeed_needle();
+    const double starb_12 = dial_direction(86, 90, 104, 57), starb_0 = dial_direction(86, 90, 92, 130);
+    const Case cases[] = {
+        {air, -10, 180.0},
+        {air, 0, 180.0},
+        {air, 25, 180.0},
+        {air, 50, 180.0},
+        {air, 75, (180.0 + 247.7) / 2},
+        {air, 100, 247.7},
+        {air, 200, 360 + 17.6},
+        {air, 300, 510.6},
+        {air, 350, 360 + 215.3},
+        {air, 550, 852.6},
+        {air, 600, 852.6},
+        {air, inf, 852.6},
+        {air, -inf, 180.0},
+        {&falling.needle, 12, starb_12},
+        {&falling.needle, 0, starb_0},
+        {&falling.needle, 6, (starb_12 + starb_0) / 2},
+        {&falling.needle, 20, starb_12},
+        {&falling.needle, -3, starb_0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.needle == air ? "Airspeed " : "falling ") << c.value);
+        EXPECT_NEAR(bench::needle_target(*c.needle, c.value), c.unwound, 0.06);
+    }
+    EXPECT_NEAR(starb_0 - starb_12, 142.9, 0.06) << "clockwise from the first row to the second";
+    EXPECT_TRUE(std::isnan(bench::needle_target(*air, nan)));
+
+    const auto directions = bench::unwound_directions(*air);
+    ASSERT_EQ(directions.size(), 12u);
+    EXPECT_EQ(directions[0], directions[1]) << "rows 1 and 2 share a point: no turn between them";
+    EXPECT_NEAR(directions[11] - directions[0], 672.6, 0.06);
+    for (size_t i = 1; i < directions.size(); ++i) {
+        EXPECT_GE(directions[i] - directions[i - 1], 0.0);
+        EXPECT_LT(directions[i] - directions[i - 1], 360.0);
+    }
+}
+
+TEST_F(Bench, NeedleTravelsAlongTheUnwoundScaleAtItsMaximumTravel) {
+    struct Case {
+        double from_mph, to_mph;
+        int updates;
+        double step;  // signed: positive is clockwise
+    };
+    // 0 -> 200 mph: 180 to 377.6 degrees, 33 updates clockwise through 12
+    // o'clock. 550 -> 0 mph: back down the whole scale anticlockwise, 672.6
+    // degrees in 113 updates, not the 47.4 degrees clockwise the short way.
+    const Case cases[] = {{0, 200, 33, +6}, {550, 0, 113, -6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from_mph << " to " << c.to_mph << " mph");
+        auto library = pictures();
+        bench::GaugeRun run = bench::start_gauge(gauge_named("Airspeed"), library);
+        bench::set_var(61, c.from_mph / 1.150779);
+        bench::settle(run);
+        bench::set_var(61, c.to_mph / 1.150779);
+        const double start = run.elements[1].angle;
+        std::vector<double> path{start};
+        while (!bench::settled(run) || path.size() == 1) {
+            bench::update(run);
+            path.push_back(run.elements[1].angle);
+            ASSERT_LT(path.size(), 1000u);
+        }
+        EXPECT_EQ(int(path.size()) - 1, c.updates);
+        for (size_t i = 1; i + 1 < path.size(); ++i) EXPECT_NEAR(path[i] - path[i - 1], c.step, 1e-9) << "update " << i;
+        const double last = path.back() - path[path.size() - 2];
+        EXPECT_TRUE(last * c.step > 0 && std::fabs(last) <= 6) << "the last update finishes the way in the same sense";
+        EXPECT_NEAR(path.back(), bench::needle_target(*airspeed_needle(), c.to_mph), 1e-6);
+    }
+}
+
+TEST_F(Bench, RenderedNeedleTipLiesWhereTheGeometryPutsIt) {
+    // 200 mph: the needle points at 17.6 degrees; its tip is 54 px from the pivot.
+    auto library = pictures();
+    bench::GaugeRun run = bench::start_gauge(gauge_named("Airspeed"), library);
+    bench::set_var(61, 200 / 1.150779);
+    bench::settle(run);
+    const bench::Image image = bench::draw(run, library);
+    ASSERT_EQ(image.width, 156);
+    const double degrees = dial_direction(79, 77, 99, 14);
+    auto pixel_at = [&](double radius, double across = 0) {
+        const DialPoint p = dial_point(79.5, 77.5, degrees, radius);
+        const DialPoint q = dial_point(p.x, p.y, degrees + 90, across);
+        return image.rgb(int(q.x), int(q.y));
+    };
+    for (double radius : {20.0, 40.0, 52.0}) {
+        SCOPED_TRACE(radius);
+        const uint32_t blade = pixel_at(radius);
+        EXPECT_GE(bench::red(blade), 190) << "white blade";
+        EXPECT_GE(bench::blue(blade), 190);
+    }
+    EXPECT_LT(bench::red(pixel_at(57)), 100) << "dark dial beyond the tip, short of the ticks";
+    EXPECT_LT(bench::red(pixel_at(45, 6)), 100) << "dark dial beside the blade";
+    // Behind the pivot, the slate tail (56, 64, 75).
+    const uint32_t tail = pixel_at(-15);
+    EXPECT_NEAR(bench::red(tail), 56, 12);
+    EXPECT_NEAR(bench::blue(tail), 75, 12);
+    // The corners stay transparent: the face's black surround.
+    EXPECT_EQ(image.at(0, 0).a, 0.0f);
+}
+
+TEST_F(Bench, IconShowsTheTruncatedValueHeldWithinItsFrames) {
+    IconElement icon{};
+    icon.frame_count = 6;
+    const std::pair<double, int> cases[] = {{0, 0}, {2.9, 2}, {3, 3}, {5, 5}, {7, 5}, {-1, 0}, {-0.5, 0},
+                                            {nan, 0}, {inf, 5}, {-inf, 0}};
+    for (auto [value, frame] : cases) EXPECT_EQ(bench::icon_frame(icon, value), frame) << value;
+}
+
+TEST_F(Bench, CheckPassesOnAirspeed) {
+    std::string out;
+    EXPECT_EQ(run({"check", module_path(), "Airspeed"}, &out), 0) << out;
+    int ok_lines = 0;
+    for (size_t at = out.find(" ok\n"); at != std::string::npos; at = out.find(" ok\n", at + 1)) ++ok_lines;
+    EXPECT_EQ(ok_lines, 12) << out;
+    EXPECT_NE(out.find("12 calibration rows checked, 0 missed"), std::string::npos) << out;
+}
+
+TEST_F(Bench, CheckCatchesARowOffItsMarkAndANeedleOffItsPivot) {
+    NeedleElement* hand = airspeed_needle();
+    auto library = pictures();
+    {
+        // Row 3 moved into the open gap of both scales, 160 degrees: no mark there.
+        const Point kept = hand->calibration[2].point;
+        hand->calibration[2].point = {101, 138};
+        const auto rows = bench::check_gauge(gauge_named("Airspeed"), library);
+        hand->calibration[2].point = kept;
+        ASSERT_EQ(rows.size(), 12u);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(bench::format(row));
+            EXPECT_TRUE(row.needle_ok);
+            EXPECT_EQ(row.mark_ok, row.row != 3);
+        }
+    }
+    {
+        // A pivot offset 5 px off the blade's axis turns the drawn needle
+        // about 6 degrees off every row's direction.
+        const Point kept = hand->header.pivot_offset;
+        hand->header.pivot_offset.y = 2;
+        const auto rows = bench::check_gauge(gauge_named("Airspeed"), library);
+        hand->header.pivot_offset = kept;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(bench::format(row));
+            EXPECT_FALSE(row.needle_ok);
+            EXPECT_TRUE(row.mark_ok);
+        }
+    }
+}
+
+}  // namespace
