@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
+#include "gauges/fuel_selector.h"
 #include "gauges/temps.h"
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
@@ -34,6 +35,13 @@ constexpr PictureFormat picture_formats[] = {
     {BMP_OIL_NEEDLE, temps::needle_size, 8},
     {BMP_RAD_FACE, temps::face_size, 24},
     {BMP_RAD_NEEDLE, temps::needle_size, 8},
+    {BMP_SELECTOR_PLATE, fuel_selector::plate_size, 8},
+    {BMP_SELECTOR_LEVER + 0, fuel_selector::plate_size, 8},
+    {BMP_SELECTOR_LEVER + 1, fuel_selector::plate_size, 8},
+    {BMP_SELECTOR_LEVER + 2, fuel_selector::plate_size, 8},
+    {BMP_SELECTOR_LEVER + 3, fuel_selector::plate_size, 8},
+    {BMP_SELECTOR_LEVER + 4, fuel_selector::plate_size, 8},
+    {BMP_SELECTOR_LEVER + 5, fuel_selector::plate_size, 8},
     {BMP_CONTENTS_FACE, vaskfuel::face_size, 8},
     {BMP_CONTENTS_COVER, vaskfuel::cover_size, 8},
     {BMP_CONTENTS_NEEDLE, vaskfuel::needle_size, 8},

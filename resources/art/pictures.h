@@ -33,4 +33,13 @@ Image draw_vaskfuel_face();
 Image draw_vaskfuel_cover();
 Image draw_vaskfuel_needle();
 
+// fuel_selector.cpp
+Image draw_selector_plate();
+Image draw_selector_lever_all();
+Image draw_selector_lever_nose_right();
+Image draw_selector_lever_main_right();
+Image draw_selector_lever_off();
+Image draw_selector_lever_main_left();
+Image draw_selector_lever_nose_left();
+
 }  // namespace art

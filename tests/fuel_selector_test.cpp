@@ -1,0 +1,470 @@
+// "fuel_selector": its records, its clicks and its pictures.
+//
+// The position is one module-wide value that lasts while the module is loaded,
+// so every test that depends on it first clicks the position it needs.
+#include <windows.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "tests/test_module.h"
+
+namespace bench {
+bool operator==(const EventCall& a, const EventCall& b) { return a.event_id == b.event_id && a.value == b.value; }
+void PrintTo(const EventCall& call, std::ostream* out) { *out << "{" << call.event_id << ", " << call.value << "}"; }
+}  // namespace bench
+
+namespace {
+
+using FuelSelector = ModuleTest;
+
+constexpr int width = 180, height = 184;
+
+struct Box {
+    int x, y, w, h;
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct Extent {
+    int left, right, top, bottom;
+};
+
+// What each position binds, as the gauge's description gives it.
+struct Expected {
+    const char* label;
+    Box box;
+    uint32_t event;
+    Extent label_ink;
+    Extent lever;
+    double direction;  // of the lever's pointing end
+    POINT bolt;
+};
+const Expected positions[] = {
+    {"ALL", {66, 5, 40, 30}, 65956, {81, 101, 11, 18}, {71, 105, 25, 117}, 0, {88, 85}},
+    {"NOSE RIGHT", {130, 27, 45, 30}, 65960, {139, 169, 33, 50}, {52, 145, 42, 117}, 60, {88, 85}},
+    {"MAIN RIGHT", {130, 111, 45, 30}, 65958, {138, 168, 114, 132}, {57, 150, 53, 132}, 120, {95, 86}},
+    {"OFF", {66, 138, 40, 30}, 65955, {78, 96, 149, 156}, {71, 105, 53, 145}, 180, {88, 85}},
+    {"MAIN LEFT", {3, 105, 45, 30}, 65957, {10, 36, 113, 131}, {29, 123, 53, 128}, 240, {88, 85}},
+    {"NOSE LEFT", {3, 29, 45, 30}, 65959, {13, 39, 33, 52}, {30, 123, 42, 117}, 300, {88, 85}},
+};
+
+GaugeHeader* selector() { return gauge_named("fuel_selector"); }
+IconElement* lever() { return element_at<IconElement>("fuel_selector", 1); }
+double value() { return lever()->value_function(lever()); }
+
+// Dispatches a click as the simulator does: every active area holding the
+// point gets it. Returns how many handlers were called.
+int click(int x, int y) {
+    MousePoint point{x, y};
+    int called = 0;
+    for (MouseRect* row = selector()->mouse_rects; row->kind != mouse_end; ++row) {
+        const Box box{row->box.x, row->box.y, row->box.width, row->box.height};
+        if (row->kind != mouse_area || !box.contains(x, y)) continue;
+        EXPECT_EQ(row->handler(&point, row->mouse_flags), 0) << "a handler returns 0";
+        ++called;
+    }
+    return called;
+}
+
+// Clicks the middle of a position's label, leaving the service log clear.
+void choose(size_t position) {
+    const Extent& ink = positions[position].label_ink;
+    ASSERT_EQ(click((ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2), 1);
+    bench::service_log().clear();
+}
+
+std::vector<bench::EventCall> events() { return bench::service_log().events; }
+
+TEST_F(FuelSelector, FreshModuleShowsAllAndHasSentNothing) {
+    // A private copy is a freshly loaded module whatever the other tests clicked.
+    char temp[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string copy = std::string(temp) + "brenik-selector-fresh.gau";
+    ASSERT_TRUE(CopyFileA(module_path().c_str(), copy.c_str(), FALSE));
+    {
+        bench::Module fresh = bench::load_module(copy);
+        ASSERT_NE(fresh.handle, module_under_test().handle);
+        fresh.linkage->init();
+        auto* icon = reinterpret_cast<IconElement*>(bench::chain(bench::find_gauge(fresh, "fuel_selector"))[1]);
+        const double shown = icon->value_function(icon);
+        EXPECT_EQ(shown, 0.0);
+        EXPECT_FALSE(std::signbit(shown));
+        EXPECT_EQ(icon->header.resource_id + uint32_t(shown), 0x2700u);
+        fresh.linkage->deinit();
+        bench::unload_module(fresh);
+    }
+    DeleteFileA(copy.c_str());
+    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(bench::service_log().reads.empty());
+}
+
+TEST_F(FuelSelector, ChainIsPlateThenLeverWithoutFailures) {
+    GaugeHeader* gauge = selector();
+    const auto elements = bench::chain(gauge);
+    ASSERT_EQ(elements.size(), 2u);
+    const ElementHeader& plate = *elements[0];
+    const ElementHeader& icon = *elements[1];
+    EXPECT_EQ(plate.kind, element_static_image);
+    EXPECT_EQ(plate.resource_id, 0x2600u);
+    EXPECT_EQ(plate.image_flags, 0x11u);
+    ASSERT_NE(plate.children, nullptr);
+    EXPECT_EQ(plate.children[0], &icon);
+    EXPECT_EQ(plate.children[1], nullptr);
+    EXPECT_EQ(icon.kind, element_icon);
+    EXPECT_EQ(icon.resource_id, 0x2700u);
+    EXPECT_EQ(icon.image_flags, 0x3u);
+    EXPECT_EQ(icon.children, nullptr);
+    for (const ElementHeader* element : elements) {
+        EXPECT_EQ(element->position.x, 0);
+        EXPECT_EQ(element->position.y, 0);
+        EXPECT_EQ(element->pivot_offset.x | element->pivot_offset.y, 0);
+        EXPECT_EQ(element->previous_position.x | element->previous_position.y, 0);
+        EXPECT_EQ(element->gauge, gauge);
+        EXPECT_EQ(element->previous, nullptr);
+        EXPECT_EQ(element->failures, nullptr) << "no failure changes the fuel cock";
+        EXPECT_EQ(element->special_flags, 0u);
+        EXPECT_EQ(element->reserved, 0u);
+    }
+    const IconElement* frames = lever();
+    EXPECT_EQ(frames->source.token, 0u) << "the lever reads no simulation variable";
+    EXPECT_EQ(frames->switch_mode, 3u);
+    EXPECT_EQ(frames->frame_count, 6u);
+    EXPECT_EQ(frames->word_a, 0u);
+    for (uint32_t word : frames->words_b) EXPECT_EQ(word, 0u);
+    for (uint32_t word : frames->words_c) EXPECT_EQ(word, 0u);
+    EXPECT_NE(frames->value_function, nullptr);
+    for (uint32_t word : reinterpret_cast<const StaticImageElement*>(&plate)->sim_words) EXPECT_EQ(word, 0u);
+}
+
+TEST_F(FuelSelector, MouseListHasSixAreasClockwiseFromUpperRight) {
+    struct Row {
+        uint32_t kind;
+        Box box;
+        int32_t cursor;
+        uint32_t help_id, flags;
+        int position;  // whose handler, -1 for none
+    };
+    const Row expected[] = {
+        {1, {0, 0, 0, 0}, -1, 0xab2d, 0, -1},
+        {2, {130, 27, 45, 30}, 5, 0, 0x20000000, 1},
+        {2, {130, 111, 45, 30}, 5, 0, 0x20000000, 2},
+        {2, {66, 138, 40, 30}, 5, 0, 0x20000000, 3},
+        {2, {3, 105, 45, 30}, 5, 0, 0x20000000, 4},
+        {2, {3, 29, 45, 30}, 5, 0, 0x20000000, 5},
+        {2, {66, 5, 40, 30}, 5, 0, 0x20000000, 0},
+        {3, {0, 0, 0, 0}, -1, 0, 0, -1},
+        {0, {0, 0, 0, 0}, -1, 0, 0, -1},
+    };
+    MouseRect* rows = selector()->mouse_rects;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const Row& want = expected[i];
+        MouseRect& row = rows[i];
+        EXPECT_EQ(row.kind, want.kind);
+        EXPECT_EQ(row.box.x, want.box.x);
+        EXPECT_EQ(row.box.y, want.box.y);
+        EXPECT_EQ(row.box.width, want.box.w);
+        EXPECT_EQ(row.box.height, want.box.h);
+        EXPECT_EQ(row.cursor, want.cursor);
+        EXPECT_EQ(row.help_id, want.help_id);
+        EXPECT_EQ(row.mouse_flags, want.flags);
+        EXPECT_EQ(row.event_id, 0u) << "the handler sends the event, the row names none";
+        EXPECT_EQ(row.data, nullptr);
+        if (want.position < 0) {
+            EXPECT_EQ(row.handler, nullptr);
+            continue;
+        }
+        ASSERT_NE(row.handler, nullptr);
+        choose(want.position == 0 ? 3 : 0);
+        MousePoint point{-7, -7};  // handlers ignore the point and the flags
+        EXPECT_EQ(row.handler(&point, 0xffffffff), 0);
+        EXPECT_EQ(events(), (std::vector<bench::EventCall>{{positions[want.position].event, 0}}));
+        EXPECT_EQ(value(), double(want.position));
+    }
+}
+
+// Inside each box, at its corners, its middle and its label: that position's
+// event once with value 0, and that position from then on; again on a repeat.
+TEST_F(FuelSelector, ClickInABoxSendsItsEventAndRecordsItsPosition) {
+    for (size_t n = 0; n < std::size(positions); ++n) {
+        const Expected& p = positions[n];
+        const Box& b = p.box;
+        const POINT points[] = {{b.x, b.y},
+                                {b.x + b.w - 1, b.y},
+                                {b.x, b.y + b.h - 1},
+                                {b.x + b.w - 1, b.y + b.h - 1},
+                                {b.x + b.w / 2, b.y + b.h / 2},
+                                {p.label_ink.left, p.label_ink.top},
+                                {p.label_ink.right, p.label_ink.bottom}};
+        for (const POINT& at : points) {
+            SCOPED_TRACE(std::string(p.label) + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+            choose((n + 3) % 6);
+            ASSERT_EQ(click(at.x, at.y), 1);
+            EXPECT_EQ(events(), (std::vector<bench::EventCall>{{p.event, 0}}));
+            EXPECT_EQ(value(), double(n));
+            EXPECT_EQ(value(), double(n)) << "the value lasts";
+            ASSERT_EQ(click(at.x, at.y), 1);
+            EXPECT_EQ(events(), (std::vector<bench::EventCall>{{p.event, 0}, {p.event, 0}}))
+                << "a repeated click sends again";
+            EXPECT_EQ(value(), double(n));
+        }
+    }
+    EXPECT_TRUE(bench::service_log().reads.empty());
+}
+
+TEST_F(FuelSelector, LabelsInTurnGiveZeroToFiveAndTheirEvents) {
+    choose(3);
+    std::vector<double> values;
+    for (const Expected& p : positions) {
+        ASSERT_EQ(click((p.label_ink.left + p.label_ink.right) / 2, (p.label_ink.top + p.label_ink.bottom) / 2), 1);
+        values.push_back(value());
+    }
+    EXPECT_EQ(values, (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(events(), (std::vector<bench::EventCall>{
+                            {65956, 0}, {65960, 0}, {65958, 0}, {65955, 0}, {65957, 0}, {65959, 0}}));
+}
+
+// The pivot, the screw heads, the plate between labels and just past each box's
+// edges reach no handler: nothing is sent and the position stays.
+TEST_F(FuelSelector, ClickOutsideEveryBoxDoesNothing) {
+    std::vector<POINT> points = {{88, 85}, {15, 17}, {161, 16}, {15, 162}, {160, 163}, {115, 20}, {0, 0}, {179, 183}};
+    for (const Expected& p : positions) {
+        const Box& b = p.box;
+        points.push_back({b.x - 1, b.y + b.h / 2});
+        points.push_back({b.x + b.w, b.y + b.h / 2});
+        points.push_back({b.x + b.w / 2, b.y - 1});
+        points.push_back({b.x + b.w / 2, b.y + b.h});
+    }
+    for (size_t chosen : {2u, 5u}) {
+        choose(chosen);
+        for (const POINT& at : points) {
+            SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+            EXPECT_EQ(click(at.x, at.y), 0);
+            EXPECT_EQ(value(), double(chosen));
+        }
+        EXPECT_TRUE(events().empty());
+    }
+}
+
+TEST_F(FuelSelector, NoPointLiesInTwoBoxes) {
+    for (int y = -1; y <= height; ++y)
+        for (int x = -1; x <= width; ++x) {
+            int inside = 0;
+            for (const Expected& p : positions) inside += p.box.contains(x, y);
+            ASSERT_LE(inside, 1) << "at " << x << ", " << y;
+        }
+    // And the records agree: no click reaches two handlers.
+    choose(0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_LE(click(x, y), 1) << "at " << x << ", " << y;
+}
+
+TEST_F(FuelSelector, ValueFunctionIgnoresItsElementAndCallsNothing) {
+    choose(4);
+    IconElement* icon = lever();
+    auto* plate = element_at<IconElement>("fuel_selector", 0);
+    EXPECT_EQ(icon->value_function(icon), 4.0);
+    EXPECT_EQ(icon->value_function(nullptr), 4.0);
+    EXPECT_EQ(icon->value_function(plate), 4.0);
+    icon->source.value = 2.0;  // whatever the simulator left there
+    EXPECT_EQ(icon->value_function(icon), 4.0);
+    icon->source.value = 0.0;
+    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(bench::service_log().reads.empty());
+}
+
+// ---- pictures ----------------------------------------------------------------
+
+bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
+
+bool off_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 180; }
+
+Extent extent_of(const bench::Bitmap& b, bool (*keep)(uint32_t), Box within = {0, 0, width, height}) {
+    Extent e{width, -1, height, -1};
+    for (int y = within.y; y < within.y + within.h; ++y)
+        for (int x = within.x; x < within.x + within.w; ++x)
+            if (keep(b.at(x, y))) {
+                e.left = std::min(e.left, x);
+                e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y);
+                e.bottom = std::max(e.bottom, y);
+            }
+    return e;
+}
+
+void expect_near(const Extent& got, const Extent& want, int tolerance) {
+    EXPECT_NEAR(got.left, want.left, tolerance);
+    EXPECT_NEAR(got.right, want.right, tolerance);
+    EXPECT_NEAR(got.top, want.top, tolerance);
+    EXPECT_NEAR(got.bottom, want.bottom, tolerance);
+}
+
+TEST_F(FuelSelector, PicturesAreFullSizeEightBitWithBlackSurround) {
+    for (uint32_t id = 0x2600; id <= 0x2705; id += id == 0x2600 ? 0x100 : 1) {
+        SCOPED_TRACE(id);
+        const bench::Bitmap b = picture(id);
+        EXPECT_EQ(b.width, width);
+        EXPECT_EQ(b.height, height);
+        EXPECT_EQ(b.bit_count, 8);
+        EXPECT_LE(b.palette.size(), 256u);
+        for (int x = 0; x < width; ++x) {
+            EXPECT_EQ(b.at(x, 0), 0u);
+            EXPECT_EQ(b.at(x, height - 1), 0u);
+        }
+        for (int y = 0; y < height; ++y) {
+            EXPECT_EQ(b.at(0, y), 0u);
+            for (int x = 176; x < width; ++x) EXPECT_EQ(b.at(x, y), 0u);
+        }
+    }
+}
+
+TEST_F(FuelSelector, PlateFillsAllButItsMarginsAndRoundsItsCorners) {
+    const bench::Bitmap plate = picture(0x2600);
+    const Extent e = extent_of(plate, [](uint32_t rgb) { return rgb != 0; });
+    expect_near(e, {1, 175, 1, 182}, 0);
+    for (POINT corner : {POINT{1, 1}, POINT{175, 1}, POINT{1, 182}, POINT{175, 182}})
+        EXPECT_EQ(plate.at(corner.x, corner.y), 0u) << "rounded corner at " << corner.x << ", " << corner.y;
+    // Slate blue between the labels.
+    const uint32_t between = plate.at(115, 20);
+    EXPECT_NEAR(bench::red(between), 42, 8);
+    EXPECT_NEAR(bench::green(between), 48, 8);
+    EXPECT_NEAR(bench::blue(between), 66, 8);
+    // The flat disc in the middle of the boss.
+    const uint32_t disc = plate.at(88, 85);
+    EXPECT_NEAR(bench::red(disc), 44, 4);
+    EXPECT_NEAR(bench::green(disc), 44, 4);
+    EXPECT_NEAR(bench::blue(disc), 48, 4);
+}
+
+// The labels' off-white lettering lies inside their boxes at their extents, and
+// nowhere else on the plate.
+TEST_F(FuelSelector, PlateLabelsLieAtTheirExtents) {
+    const bench::Bitmap plate = picture(0x2600);
+    for (const Expected& p : positions) {
+        SCOPED_TRACE(p.label);
+        expect_near(extent_of(plate, off_white, p.box), p.label_ink, 2);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool in_box = false;
+            for (const Expected& p : positions) in_box |= p.box.contains(x, y);
+            if (!in_box) {
+                ASSERT_FALSE(off_white(plate.at(x, y))) << "lettering outside the boxes at " << x << ", " << y;
+            }
+        }
+}
+
+// The darkest shadow of the boss is pure black: an arc at radius 39 over the
+// top, another at radius 24 under the disc, and none on the other sides.
+TEST_F(FuelSelector, BossShadowArcsShowThePanelThrough) {
+    const bench::Bitmap plate = picture(0x2600);
+    auto black_along = [&](double degrees, double from, double to) {
+        for (double r = from; r <= to; r += 0.25) {
+            const int x = int(std::floor(88.5 + r * std::sin(degrees * std::numbers::pi / 180)));
+            const int y = int(std::floor(85.5 - r * std::cos(degrees * std::numbers::pi / 180)));
+            if (plate.at(x, y) == 0) return true;
+        }
+        return false;
+    };
+    for (double d : {280.0, 315.0, 0.0, 45.0, 75.0}) EXPECT_TRUE(black_along(d, 36, 42)) << d;
+    for (double d : {120.0, 180.0, 225.0}) EXPECT_TRUE(black_along(d, 22, 26)) << d;
+    for (double d : {95.0, 255.0}) EXPECT_FALSE(black_along(d, 0, 52)) << d;
+    EXPECT_FALSE(black_along(180, 28, 52)) << "no upper arc below";
+    EXPECT_FALSE(black_along(0, 0, 33)) << "no lower arc above";
+}
+
+bool lever_pixel(uint32_t rgb) { return rgb != 0; }
+
+TEST_F(FuelSelector, EachFrameHoldsOneLeverAtItsExtentsWithTheBoltAtThePivot) {
+    for (size_t n = 0; n < std::size(positions); ++n) {
+        const Expected& p = positions[n];
+        SCOPED_TRACE(p.label);
+        const bench::Bitmap frame = picture(0x2700 + uint32_t(n));
+        expect_near(extent_of(frame, lever_pixel), p.lever, 2);
+        // Light grey bolt head.
+        const uint32_t bolt = frame.at(p.bolt.x, p.bolt.y);
+        EXPECT_GT(bench::red(bolt), 140);
+        EXPECT_NEAR(bench::red(bolt), bench::blue(bolt), 24);
+        // No black inside the lever: every black pixel is reached from the edge.
+        std::vector<char> outside(size_t(width) * height, 0);
+        std::vector<POINT> todo = {{0, 0}};
+        outside[0] = 1;
+        while (!todo.empty()) {
+            const POINT at = todo.back();
+            todo.pop_back();
+            for (POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
+                const int x = at.x + step.x, y = at.y + step.y;
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                char& seen = outside[size_t(y) * width + x];
+                if (seen || frame.at(x, y) != 0) continue;
+                seen = 1;
+                todo.push_back({x, y});
+            }
+        }
+        int holes = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) holes += frame.at(x, y) == 0 && !outside[size_t(y) * width + x];
+        EXPECT_EQ(holes, 0) << "black pixels inside the lever";
+    }
+}
+
+// After a click on a label the bench shows frame resource id + value: that
+// frame's lever reaches into the label's box with its pointing end, and into
+// no other box; a click on the pointing end chooses that label again.
+TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
+    for (size_t n = 0; n < std::size(positions); ++n) {
+        const Expected& p = positions[n];
+        SCOPED_TRACE(p.label);
+        choose(n);
+        const uint32_t id = lever()->header.resource_id + uint32_t(value());
+        EXPECT_EQ(id, 0x2700u + n);
+        ASSERT_TRUE(bench::has_bitmap(module_under_test(), id));
+        const bench::Bitmap frame = picture(id);
+        const double dx = std::sin(p.direction * std::numbers::pi / 180), dy = -std::cos(p.direction * std::numbers::pi / 180);
+        POINT tip{};
+        double reach = -1e9;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (!lever_pixel(frame.at(x, y))) continue;
+                for (size_t other = 0; other < std::size(positions); ++other) {
+                    if (other == n) continue;
+                    ASSERT_FALSE(positions[other].box.contains(x, y))
+                        << "lever at " << x << ", " << y << " lies in the box of " << positions[other].label;
+                }
+                const double along = (x - p.bolt.x) * dx + (y - p.bolt.y) * dy;
+                if (along > reach) reach = along, tip = {x, y};
+            }
+        EXPECT_TRUE(p.box.contains(tip.x, tip.y)) << "pointing end at " << tip.x << ", " << tip.y;
+        choose((n + 1) % 6);
+        ASSERT_EQ(click(tip.x, tip.y), 1);
+        EXPECT_EQ(events(), (std::vector<bench::EventCall>{{p.event, 0}}));
+        EXPECT_EQ(value(), double(n));
+    }
+}
+
+// Frame 3 is frame 0 mirrored top to bottom about row 85, frame 5 is frame 1
+// mirrored left to right; frames 2 and 4 are drawn on their own.
+TEST_F(FuelSelector, MirroredFramesMatchTheirOriginals) {
+    struct Mirror {
+        uint32_t frame, original;
+        int x_sum, y_sum;  // 0: that axis is not mirrored
+    };
+    for (const Mirror m : {Mirror{0x2703, 0x2700, 0, 170}, Mirror{0x2705, 0x2701, 175, 0}}) {
+        SCOPED_TRACE(m.frame);
+        const bench::Bitmap frame = picture(m.frame), original = picture(m.original);
+        int lever = 0, differ = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int ox = m.x_sum ? m.x_sum - x : x, oy = m.y_sum ? m.y_sum - y : y;
+                const bool inside = ox >= 0 && ox < width && oy >= 0 && oy < height;
+                const uint32_t want = inside ? original.at(ox, oy) : 0;
+                lever += want != 0;
+                differ += frame.at(x, y) != want;
+            }
+        EXPECT_GT(lever, 1500);
+        EXPECT_LE(differ, 4) << "of " << lever << " lever pixels";
+    }
+}
+
+}  // namespace
