@@ -1,12 +1,15 @@
 // "vaskfuel": its records and its attitude-compensated needle value.
 #include <float.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
+#include "resources/resource_ids.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -250,6 +253,234 @@ TEST_F(Vaskfuel, NeedleValueDependsOnlyOnThisCallsReadings) {
             EXPECT_EQ(needle_value(n.quantity, n.attitude), expected);
         }
     }
+}
+
+// ---- pictures -------------------------------------------------------------------
+
+int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
+
+// Within `tolerance` of the colour in every channel.
+::testing::AssertionResult near_colour(uint32_t got, int r, int g, int b, int tolerance) {
+    if (std::abs(bench::red(got) - r) <= tolerance && std::abs(bench::green(got) - g) <= tolerance &&
+        std::abs(bench::blue(got) - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour (" << bench::red(got) << ", " << bench::green(got) << ", "
+                                         << bench::blue(got) << ") is not about (" << r << ", " << g << ", " << b
+                                         << ")";
+}
+
+// Brightness at a point between pixel centres.
+double brightness(const bench::Bitmap& bitmap, double x, double y) {
+    x -= 0.5, y -= 0.5;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) { return double(level(bitmap.at(px, py))); };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+constexpr double pivot_x = 78.5, pivot_y = 95.5;  // centre of pixel (78, 95)
+
+// Centres of the bright marks met going clockwise round the pivot at radius r,
+// from one direction to another (unwrapped past 12 o'clock).
+std::vector<double> marks_at(const bench::Bitmap& face, double r, double from, double to) {
+    std::vector<double> marks;
+    double weight = 0, moment = 0;
+    for (double d = from; d <= to; d += 0.05) {
+        const DialPoint p = dial_point(pivot_x, pivot_y, d, r);
+        const double b = brightness(face, p.x, p.y) - 150;  // the dial is ~74, marks ~248
+        if (b > 0) {
+            weight += b, moment += b * d;
+        } else if (weight > 0) {
+            marks.push_back(std::fmod(moment / weight, 360.0));
+            weight = moment = 0;
+        }
+    }
+    return marks;
+}
+
+double angle_between(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+// Outer ticks every 5 gallons, 11.92 degrees apart from the 0 mark at 300.2;
+// inner ticks where 0.72 g + 7 outer gallons lie, and nothing else on either ring.
+TEST(VaskfuelPictures, TicksStandWhereTheNeedlePointsForTheirGallons) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_CONTENTS_FACE);
+    struct Ring {
+        double radius, from, to;
+        std::vector<double> directions;
+        const char* what;
+    };
+    std::vector<double> outer;
+    for (int k = 0; k <= 10; ++k) outer.push_back(std::fmod(300.2 + k * 5 * 119.2 / 50, 360.0));
+    std::vector<double> inner;
+    for (double g : {0.0, 10.0, 20.0, 25.0, 30.0, 40.0, 50.0})
+        inner.push_back(std::fmod(300.2 + (0.72 * g + 7) * 119.2 / 50, 360.0));
+    const Ring rings[] = {
+        {53.0, 294, 426, outer, "outer scale, outside the band"},
+        {41.0, 306, 414, inner, "inner scale, inside the band"},
+    };
+    // The inner directions as the description lists them.
+    const double listed[] = {316.9, 334.1, 351.2, 359.8, 8.4, 25.6, 42.7};
+    for (size_t i = 0; i < std::size(listed); ++i) EXPECT_NEAR(angle_between(inner[i], listed[i]), 0.0, 0.06);
+
+    for (const Ring& ring : rings) {
+        SCOPED_TRACE(ring.what);
+        const std::vector<double> marks = marks_at(face, ring.radius, ring.from, ring.to);
+        ASSERT_EQ(marks.size(), ring.directions.size());
+        for (size_t i = 0; i < marks.size(); ++i)
+            EXPECT_LE(angle_between(marks[i], ring.directions[i]), 1.0)
+                << "mark at " << marks[i] << ", its gallons at " << ring.directions[i];
+    }
+    // The band itself: cream all the way from the 0 to the 50 mark.
+    for (double d = 302.0; d <= 417.6; d += 0.5) {  // edge pixels are partly slate
+        const DialPoint p = dial_point(pivot_x, pivot_y, d, 47.5);
+        ASSERT_TRUE(near_colour(face.at(int(p.x), int(p.y)), 242, 248, 228, 12)) << "band at " << d;
+    }
+}
+
+TEST(VaskfuelPictures, FaceIsASlateDialInADarkBezelOnBlack) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_CONTENTS_FACE);
+    int surround = 0;
+    for (int y = 0; y < face.height; ++y) {
+        for (int x = 0; x < face.width; ++x) {
+            const double r = std::hypot(x + 0.5 - 78, y + 0.5 - 78);
+            const uint32_t rgb = face.at(x, y);
+            if (r >= 78.5) {
+                EXPECT_EQ(rgb, 0u) << "surround at (" << x << ", " << y << ")";
+                ++surround;
+            } else if (r <= 76.5) {
+                ASSERT_NE(rgb, 0u) << "pure black inside the bezel at (" << x << ", " << y << ")";
+            }
+            if (r > 71 && r <= 76.5) {
+                EXPECT_LT(level(rgb), 70) << "bezel at (" << x << ", " << y << ")";
+            }
+            // The lower half is plain dial, left for the cover plate.
+            if (r < 68 && y >= 86) {
+                ASSERT_TRUE(near_colour(rgb, 58, 66, 74, 8)) << "at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    EXPECT_GT(surround, 1000);
+}
+
+// Bounding box of the bright ink inside a text's box grown by `margin`.
+DialText ink_box(const bench::Bitmap& bitmap, const DialText& t, int margin) {
+    DialText ink{t.text, 1 << 20, -1, 1 << 20, -1};
+    for (int y = t.top - margin; y <= t.bottom + margin; ++y)
+        for (int x = t.left - margin; x <= t.right + margin; ++x)
+            if (level(bitmap.at(x, y)) >= 160) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
+    struct Text {
+        uint32_t id;
+        DialText box;
+    };
+    const Text texts[] = {
+        {BMP_CONTENTS_FACE, {"NORMAL FLIGHT", 48, 107, 18, 23}},
+        {BMP_CONTENTS_FACE, {"TAIL ON GROUND", 46, 109, 77, 82}},
+        {BMP_CONTENTS_COVER, {"GALLONS FUEL", 39, 118, 101, 108}},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.box.text);
+        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), t.id);
+        const DialText ink = ink_box(bitmap, t.box, 1);
+        EXPECT_NEAR(ink.left, t.box.left, 1);
+        EXPECT_NEAR(ink.right, t.box.right, 1);
+        EXPECT_NEAR(ink.top, t.box.top, 1);
+        EXPECT_NEAR(ink.bottom, t.box.bottom, 1);
+        int cream = 0;
+        for (int y = t.box.top; y <= t.box.bottom; ++y)
+            for (int x = t.box.left; x <= t.box.right; ++x) cream += near_colour(bitmap.at(x, y), 242, 248, 228, 8);
+        EXPECT_GE(cream, 15) << "cream capitals";
+    }
+}
+
+TEST(VaskfuelPictures, CoverPlateIsADarkBowlOnBlack) {
+    const bench::Bitmap cover = bench::load_bitmap(module_under_test(), BMP_CONTENTS_COVER);
+    int left = cover.width, right = -1, top = cover.height, bottom = -1;
+    for (int y = 0; y < cover.height; ++y)
+        for (int x = 0; x < cover.width; ++x)
+            if (cover.at(x, y) != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(left, 16);
+    EXPECT_EQ(right, 140);
+    EXPECT_EQ(top, 86);
+    EXPECT_EQ(bottom, 143);
+    auto top_of = [&](int x) {
+        int y = 0;
+        while (y < cover.height && cover.at(x, y) == 0) ++y;
+        return y;
+    };
+    EXPECT_NEAR(top_of(78), 86, 1) << "upper edge in the middle";
+    EXPECT_NEAR(top_of(17), 98, 1.5) << "upper edge at the left";
+    EXPECT_NEAR(top_of(139), 98, 1.5) << "upper edge at the right";
+    EXPECT_EQ(cover.at(17, 140), 0u) << "the bowl narrows towards its foot";
+    EXPECT_EQ(cover.at(139, 140), 0u);
+    const Point plate[] = {{78, 92}, {25, 104}, {130, 104}, {78, 120}, {78, 141}};
+    for (Point p : plate)
+        EXPECT_TRUE(near_colour(cover.at(p.x, p.y), 40, 38, 40, 8)) << "plate at (" << p.x << ", " << p.y << ")";
+}
+
+TEST(VaskfuelPictures, NeedleHasItsShaftPointAndCounterweight) {
+    const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_CONTENTS_NEEDLE);
+    auto column = [&](int x) {
+        std::vector<int> rows;
+        for (int y = 0; y < needle.height; ++y)
+            if (needle.at(x, y) != 0) rows.push_back(y);
+        return rows;
+    };
+    for (int x : {14, 27, 40, 59}) {
+        SCOPED_TRACE(x);
+        const std::vector<int> rows = column(x);
+        ASSERT_EQ(rows.size(), 6u) << "the shaft is 6 px tall";
+        EXPECT_EQ(rows.back() - rows.front(), 5);
+        EXPECT_NEAR((rows.front() + rows.back()) / 2.0, 3, 0.5) << "centred on the pivot row";
+        for (int y : rows) EXPECT_TRUE(near_colour(needle.at(x, y), 250, 246, 238, 8));
+    }
+    const std::vector<int> point = column(76);
+    ASSERT_EQ(point.size(), 2u) << "a 2-px point in the last column";
+    EXPECT_NEAR((point.front() + point.back()) / 2.0, 3, 0.5);
+    for (int x = 0; x <= 12; ++x) {  // blunt: full height but for its corners
+        for (int y : column(x)) {
+            EXPECT_LT(level(needle.at(x, y)), 40) << "counterweight at (" << x << ", " << y << ")";
+        }
+        EXPECT_GE(column(x).size(), x < 2 ? 4u : 8u);
+    }
+    EXPECT_NE(needle.at(27, 3), 0u) << "the pivot lies in the shaft";
+    EXPECT_EQ(needle.at(40, 0), 0u);
+    EXPECT_EQ(needle.at(40, 9), 0u);
+    EXPECT_EQ(needle.at(70, 1), 0u) << "the shaft narrows before the point";
+}
+
+// Turned to any direction it can show, the needle's pivot, counterweight and
+// the foot of its shaft lie under the cover plate, and its tip over the band.
+TEST(VaskfuelPictures, CoverPlateHidesTheNeedlesHubAtEveryReading) {
+    const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_CONTENTS_NEEDLE);
+    const bench::Bitmap cover = bench::load_bitmap(module_under_test(), BMP_CONTENTS_COVER);
+    constexpr double pi = 3.14159265358979323846;
+    for (double d = 300.2; d <= 419.4; d += 1.0) {
+        // Needle pictures lie pointing at 90 degrees; turn clockwise by d - 90.
+        const double a = (d - 90) * pi / 180, c = std::cos(a), s = std::sin(a);
+        for (int y = 0; y < needle.height; ++y) {
+            for (int x = 0; x <= 27 + 6; ++x) {
+                if (needle.at(x, y) == 0) continue;
+                const double dx = x - 27.0, dy = y - 3.0;
+                const int gx = int(std::lround(78 + dx * c - dy * s)), gy = int(std::lround(95 + dx * s + dy * c));
+                ASSERT_NE(cover.at(gx, gy), 0u)
+                    << "needle pixel (" << x << ", " << y << ") shows at (" << gx << ", " << gy << ") for " << d;
+            }
+        }
+    }
+    const double tip = 76 - 27;
+    EXPECT_GE(tip, 45.0);
+    EXPECT_LE(tip, 50.0);
 }
 
 }  // namespace
