@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bench/commands.h"
 #include "gauges/temps.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
@@ -543,6 +545,16 @@ TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
             EXPECT_NEAR(brightest, 225, 3) << "near-white";
         }
     }
+}
+
+
+// The bench's check: each drawn needle points along every row's direction and
+// the face shows a mark there.
+TEST(ThermometerPictures, BenchCheckPassesForBothNeedles) {
+    std::ostringstream out, err;
+    EXPECT_EQ(bench::run_command({"check", module_path(), "oiltemp", "Radtemp"}, out, err), 0)
+        << out.str() << err.str();
+    EXPECT_NE(out.str().find("13 calibration rows checked, 0 missed"), std::string::npos) << out.str();
 }
 
 }  // namespace
