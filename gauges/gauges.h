@@ -6,5 +6,6 @@
 extern GaugeHeader airspeed_gauge;  // position 0
 extern GaugeHeader oiltemp_gauge;   // position 4
 extern GaugeHeader radtemp_gauge;   // position 5
+extern GaugeHeader brake_gauge;     // position 6
 extern GaugeHeader fuel_selector_gauge;  // position 7
 extern GaugeHeader vaskfuel_gauge;  // position 8

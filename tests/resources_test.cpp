@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
+#include "gauges/brake.h"
 #include "gauges/fuel_selector.h"
 #include "gauges/temps.h"
 #include "gauges/vaskfuel.h"
@@ -35,6 +36,10 @@ constexpr PictureFormat picture_formats[] = {
     {BMP_OIL_NEEDLE, temps::needle_size, 8},
     {BMP_RAD_FACE, temps::face_size, 24},
     {BMP_RAD_NEEDLE, temps::needle_size, 8},
+    {BMP_BRAKE_FACE, brake::face_size, 8},
+    {BMP_BRAKE_STARB_NEEDLE, brake::needle_size, 8},
+    {BMP_BRAKE_PORT_NEEDLE, brake::needle_size, 8},
+    {BMP_BRAKE_MAIN_NEEDLE, brake::needle_size, 8},
     {BMP_SELECTOR_PLATE, fuel_selector::plate_size, 8},
     {BMP_SELECTOR_LEVER + 0, fuel_selector::plate_size, 8},
     {BMP_SELECTOR_LEVER + 1, fuel_selector::plate_size, 8},

@@ -28,6 +28,12 @@ Image draw_airspeed_needle();
 Image draw_oil_face();
 Image draw_rad_face();
 Image draw_temp_needle();
+
+// brake.cpp
+Image draw_brake_face();
+Image draw_brake_main_needle();
+Image draw_brake_small_needle();  // both lower needles
+
 // vaskfuel.cpp
 Image draw_vaskfuel_face();
 Image draw_vaskfuel_cover();

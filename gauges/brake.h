@@ -1,0 +1,71 @@
+// Geometry of the "brake" gauge, shared by its records and its artwork.
+#pragma once
+
+#include <array>
+
+#include "model/dial.h"
+#include "model/records.h"
+#include "resources/resource_ids.h"
+
+namespace brake {
+
+inline constexpr Point face_size{154, 154};
+inline constexpr Point needle_size{66, 20};       // all three needle pictures
+inline constexpr Point main_pivot{76, 76};        // on the gauge (face at 0, 0)
+inline constexpr Point port_pivot{68, 90};
+inline constexpr Point starb_pivot{86, 90};
+inline constexpr Point main_needle_pivot{6, 10};  // inside the large needle's picture
+inline constexpr Point small_needle_pivot{6, 9};  // inside the small needle's picture
+
+// Dial units against the point each needle aims at. Every table runs clockwise:
+// the large needle over the top from 9 to 3 o'clock, the port needle up the left
+// side, the starboard needle down the right side with its value falling.
+inline constexpr std::array<NonlinearityPoint, 2> main_scale{{
+    {.point = {21, 76}, .value = 0, .degrees = 0},
+    {.point = {128, 76}, .value = 60, .degrees = 0},
+}};
+inline constexpr std::array<NonlinearityPoint, 2> port_scale{{
+    {.point = {59, 130}, .value = 0, .degrees = 0},
+    {.point = {46, 57}, .value = 12, .degrees = 0},
+}};
+inline constexpr std::array<NonlinearityPoint, 2> starb_scale{{
+    {.point = {104, 57}, .value = 12, .degrees = 0},
+    {.point = {92, 130}, .value = 0, .degrees = 0},
+}};
+
+// The starboard scale is the port scale mirrored about the column between
+// pixels 75 and 76: pixel x of one lies opposite pixel mirror_x(x) of the other.
+constexpr int mirror_x(int x) { return 151 - x; }
+
+// The round instrument: the face's middle (in continuous coordinates, where
+// pixel x covers [x, x + 1)), its radii, and the four screw heads.
+inline constexpr DialPoint face_centre{77, 77};
+inline constexpr double bezel_radius = 77;
+inline constexpr double dial_radius = 60;
+inline constexpr std::array<Point, 4> screws{{{14, 14}, {137, 14}, {14, 141}, {138, 141}}};
+inline constexpr double screw_radius = 6;
+
+// The printed port scale is compressed toward 0: where its "4" and level
+// marks stand (the 0 and "12" marks are on the calibration points).
+inline constexpr double port_mark_4 = 216.7;
+inline constexpr double port_mark_8 = 268.0;
+
+// Texts and the boxes their ink fills on the face.
+inline constexpr std::array<DialText, 3> main_numerals{{
+    {"0", 25, 29, 64, 73},
+    {"30", 70, 81, 30, 39},
+    {"50", 105, 114, 44, 54},
+}};
+inline constexpr DialText main_caption{"BRAKES", 56, 96, 43, 50};
+inline constexpr std::array<DialText, 3> port_texts{{
+    {"4", 49, 54, 107, 115},
+    {"12", 53, 61, 60, 69},
+    {"PORT", 37, 64, 82, 89},
+}};
+inline constexpr std::array<DialText, 3> starb_texts{{
+    {"4", 95, 99, 109, 116},
+    {"12", 90, 98, 60, 69},  // the port "12" box mirrored: clear of its mark
+    {"STARB", 81, 115, 82, 89},
+}};
+
+}  // namespace brake
