@@ -231,8 +231,11 @@ Module load_module(const std::string& path) {
              "; a gauge module exports both ImportTable and Linkage");
     if (module.import_table[0].service_id != panel_services_id || module.import_table[1].service_id != 0)
         fail("ImportTable rows are not the panel-services row (0x0000000F) and the end row (0)");
-    if (module.linkage->module_id != module_linkage_id)
-        fail("Linkage has module id " + std::to_string(module.linkage->module_id) + ", expected 0x13");
+    if (module.linkage->module_id != module_linkage_id) {
+        char id[16];
+        wsprintfA(id, "0x%X", unsigned(module.linkage->module_id));
+        fail(std::string("Linkage has module id ") + id + ", expected 0x13");
+    }
     module.import_table[0].services = service_table();
     return module;
 }

@@ -1,0 +1,190 @@
+// gaugebench's clicks and errors, with made-up modules built beside the real one
+// (tests/fixture_module.cpp): the "switch" gauge has one active area, the
+// "rogue" gauge's routines call service entries no gauge may use.
+#include <windows.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "bench/commands.h"
+#include "tests/test_module.h"
+
+namespace {
+
+using Gaugebench = ModuleTest;
+
+// A file beside the built module.
+std::string beside_module(const std::string& name) {
+    const std::string& path = module_path();
+    const size_t slash = path.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
+const bench::Module& fixture() {
+    static bench::Module module = bench::load_module(beside_module("fixture_gauge.dll"));
+    return module;
+}
+
+int run(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
+    std::ostringstream out, err;
+    const int code = bench::run_command(args, out, err);
+    if (out_text) *out_text = out.str();
+    if (err_text) *err_text = err.str();
+    return code;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(Gaugebench, ClickCallsTheHandlerOfTheAreaHitWithThePointAndTheFlags) {
+    GaugeHeader* gauge = bench::find_gauge(fixture(), "switch");
+    struct Case {
+        Point point;
+        std::optional<uint32_t> flags;
+        bool hit;
+    };
+    // The area's box is (10, 20) 30 x 40: it covers x 10-39 and y 20-59.
+    const Case cases[] = {
+        {{10, 20}, std::nullopt, true}, {{39, 59}, 0x1u, true},        {{25, 40}, 0u, true},
+        {{9, 20}, std::nullopt, false}, {{40, 20}, std::nullopt, false}, {{10, 19}, std::nullopt, false},
+        {{10, 60}, std::nullopt, false}, {{-5, -5}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.point.x << ", " << c.point.y << ")");
+        bench::service_log().clear();
+        const bench::ClickResult result = bench::click(gauge, c.point, c.flags);
+        const auto& events = bench::service_log().events;
+        if (!c.hit) {
+            EXPECT_EQ(result.area, nullptr);
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_NE(result.area, nullptr);
+        EXPECT_EQ(result.row, 2);
+        const uint32_t flags = c.flags ? *c.flags : 0x20000000u;  // by default the area's own flags
+        ASSERT_EQ(result.events.size(), 2u);
+        EXPECT_EQ(result.events[0].event_id, 0x4242u);
+        EXPECT_EQ(result.events[0].value, uint32_t(c.point.x * 1000 + c.point.y)) << "the handler got the point";
+        EXPECT_EQ(result.events[1].event_id, 0x4243u);
+        EXPECT_EQ(result.events[1].value, flags);
+        EXPECT_EQ(events.size(), 2u);
+    }
+}
+
+TEST_F(Gaugebench, ClickCommandPrintsEachKeyEventOrSaysNothingWasHit) {
+    const std::string path = beside_module("fixture_gauge.dll");
+    std::string out;
+    EXPECT_EQ(run({"click", path, "switch", "12", "34", "--flags", "0x5"}, &out), 0);
+    EXPECT_TRUE(contains(out, "key event 16962 (0x4242) value 12034")) << out;
+    EXPECT_TRUE(contains(out, "key event 16963 (0x4243) value 5")) << out;
+    EXPECT_EQ(run({"click", path, "switch", "50", "34"}, &out), 0);
+    EXPECT_TRUE(contains(out, "(50, 34) is outside every active mouse area")) << out;
+    EXPECT_FALSE(contains(out, "key event")) << out;
+}
+
+// The rogue gauge's routines push arguments to entries that take none and
+// would unbalance the stack on return; the bench comes back to its own frame.
+TEST_F(Gaugebench, RoutineCallingAnUnexpectedServiceIsReportedNotFollowed) {
+    GaugeHeader* rogue = bench::find_gauge(fixture(), "rogue");
+    auto* needle = reinterpret_cast<NeedleElement*>(bench::chain(rogue)[1]);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            bench::call_value_function(*needle);
+            ADD_FAILURE() << "no error";
+        } catch (const bench::Error& error) {
+            EXPECT_TRUE(contains(error.what(), "rogue: value function of needle 0x1100 called service entry 30"))
+                << error.what();
+        }
+    }
+    EXPECT_THROW(bench::click(rogue, {5, 5}), bench::Error);
+    EXPECT_EQ(bench::service_log().unexpected, (std::vector<uint32_t>{30, 30, 30, 33}));
+    // The bench carries on: a module routine called afterwards works as before.
+    NeedleElement* airspeed = element_at<NeedleElement>("Airspeed", 1);
+    airspeed->source.value = 100;
+    EXPECT_DOUBLE_EQ(bench::call_value_function(*airspeed), 115.0779);
+
+    const std::string path = beside_module("fixture_gauge.dll");
+    std::string err;
+    EXPECT_EQ(run({"render", path, "rogue", "-o", beside_module("rogue.png")}, nullptr, &err), 1);
+    EXPECT_TRUE(contains(err, "called service entry 30")) << err;
+    EXPECT_EQ(run({"click", path, "rogue", "5", "5"}, nullptr, &err), 1);
+    EXPECT_TRUE(contains(err, "mouse handler called service entry 33")) << err;
+    bench::service_log().clear();
+}
+
+TEST_F(Gaugebench, ModulesThatCannotBeLoadedAreNamedWithTheFault) {
+    // A text file, and a 64-bit DLL: a copy of the fixture marked for x86-64.
+    const std::string text = beside_module("not_a_module.txt");
+    std::ofstream(text) << "not a module\n";
+    const std::string wide = beside_module("fixture_x64.dll");
+    {
+        std::ifstream in(beside_module("fixture_gauge.dll"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 0x100u);
+        uint32_t pe = 0;
+        memcpy(&pe, bytes.data() + 0x3c, 4);
+        bytes[pe + 4] = char(0x64);
+        bytes[pe + 5] = char(0x86);
+        std::ofstream(wide, std::ios::binary) << bytes;
+    }
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    struct Case {
+        std::string path;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {beside_module("no_such_module.gau"), "give the path of a built Brenik.gau"},
+        {text, "not a Windows DLL"},
+        {program, "a program, not a DLL"},
+        {wide, "not a 32-bit x86 DLL (machine 0x8664)"},
+        {beside_module("fixture_no_linkage.dll"), "does not export Linkage"},
+        {beside_module("fixture_no_import.dll"), "does not export ImportTable"},
+        {beside_module("fixture_bad_import.dll"), "ImportTable rows are not the panel-services row"},
+        {beside_module("fixture_bad_linkage.dll"), "Linkage has module id 0x12, expected 0x13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const char* command : {"list", "check"}) {
+            std::string err;
+            EXPECT_EQ(run({command, c.path}, nullptr, &err), 1);
+            EXPECT_TRUE(contains(err, c.path + ": ")) << err;
+            EXPECT_TRUE(contains(err, c.fault)) << err;
+        }
+    }
+}
+
+TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const std::string path = module_path();
+    const std::string png = beside_module("argument_test.png");
+    const Case cases[] = {
+        {{"render", path, "Airspeeed", "-o", png}, 1, "no gauge named \"Airspeeed\"; its gauges are Airspeed"},
+        {{"click", path, "nothing", "1", "1"}, 1, "no gauge named \"nothing\""},
+        {{"render", path, "Airspeed", "--set", "61", "-o", png}, 2, "--set 61: write TOKEN=VALUE"},
+        {{"render", path, "Airspeed", "--set", "speed=5", "-o", png}, 2, "--set speed=5: token \"speed\" is not an integer"},
+        {{"render", path, "Airspeed", "--set", "61=fast", "-o", png}, 2, "--set 61=fast: value \"fast\" is not a number"},
+        {{"render", path, "Airspeed", "--set", "61=", "-o", png}, 2, "--set 61=: value \"\" is not a number"},
+        {{"render", path, "Airspeed", "--set", "0=5", "-o", png}, 2, "token must be a positive 32-bit number"},
+        {{"render", path, "Airspeed", "--scale", "0", "-o", png}, 2, "--scale 0"},
+        {{"render", path, "Airspeed", "--updates", "many", "-o", png}, 2, "--updates \"many\" is not an integer"},
+        {{"render", path, "Airspeed"}, 2, "-o FILE.png"},
+        {{"render", path, "Airspeed", "--click", "5", "-o", png}, 2, "--click 5: write X,Y"},
+        {{"click", path, "Airspeed", "x", "1"}, 2, "X \"x\" is not an integer"},
+        {{"list", path, "--flags", "1"}, 2, "option --flags is not one list takes"},
+        {{"frobnicate", path}, 2, "unknown command \"frobnicate\""},
+        {{"render", path, "Airspeed", "-o", beside_module("no_such_folder/x.png")}, 1, "cannot create the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string err;
+        EXPECT_EQ(run(c.args, nullptr, &err), c.code);
+        EXPECT_TRUE(contains(err, c.message)) << err;
+    }
+}
+
+}  // namespace
