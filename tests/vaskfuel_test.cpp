@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/check.h"
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
@@ -481,6 +482,41 @@ TEST(VaskfuelPictures, CoverPlateHidesTheNeedlesHubAtEveryReading) {
     const double tip = 76 - 27;
     EXPECT_GE(tip, 45.0);
     EXPECT_LE(tip, 50.0);
+}
+
+// The bench finds the drawn needle along both rows' directions, on their marks.
+TEST(VaskfuelPictures, BenchCheckFindsBothRowsOnTheirMarks) {
+    bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
+    const auto rows = bench::check_gauge(gauge_named("vaskfuel"), library);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(bench::format(row));
+        EXPECT_TRUE(row.ok());
+    }
+}
+
+// Shown on the bench, the needle reads the true contents on the scale for the
+// attitude: 41.5 gallons on the outer scale level, on the inner one tail down.
+TEST_F(Vaskfuel, SettledNeedleReadsTheContentsOnTheScaleForTheAttitude) {
+    struct Case {
+        double quantity, attitude, direction;
+        const char* what;
+    };
+    const Case cases[] = {
+        {50, 0, 39.1, "outer 41.5"},
+        {50, -12.5, 28.1, "inner 41.5, outer 36.88"},
+        {0, -12.5, 316.9, "inner 0"},
+        {0, 0, 300.2, "outer 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
+        bench::GaugeRun run = bench::start_gauge(gauge_named("vaskfuel"), library);
+        bench::set_var(quantity_token, c.quantity);
+        bench::set_var(attitude_token, c.attitude);
+        bench::settle(run);
+        EXPECT_NEAR(angle_between(run.elements[1].angle, c.direction), 0.0, 0.1);
+    }
 }
 
 }  // namespace
