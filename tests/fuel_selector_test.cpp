@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/commands.h"
 #include "tests/test_module.h"
 
 namespace bench {
@@ -409,24 +410,35 @@ TEST_F(FuelSelector, EachFrameHoldsOneLeverAtItsExtentsWithTheBoltAtThePivot) {
     }
 }
 
-// After a click on a label the bench shows frame resource id + value: that
-// frame's lever reaches into the label's box with its pointing end, and into
-// no other box; a click on the pointing end chooses that label again.
+// After a click on a label the bench, updating and drawing the gauge as the
+// simulator does, shows that position's frame over the plate. The frame's lever
+// reaches into the label's box with its pointing end and into no other box;
+// a click on the pointing end chooses that label again.
 TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
+    bench::Pictures pictures{.module = &module_under_test(), .bitmaps = {}};
     for (size_t n = 0; n < std::size(positions); ++n) {
         const Expected& p = positions[n];
         SCOPED_TRACE(p.label);
-        choose(n);
-        const uint32_t id = lever()->header.resource_id + uint32_t(value());
-        EXPECT_EQ(id, 0x2700u + n);
-        ASSERT_TRUE(bench::has_bitmap(module_under_test(), id));
-        const bench::Bitmap frame = picture(id);
+        choose((n + 1) % 6);
+        bench::GaugeRun run = bench::start_gauge(selector(), pictures);
+        const Extent& ink = p.label_ink;
+        const bench::ClickResult clicked = bench::click(selector(), {(ink.left + ink.right) / 2, ink.top});
+        ASSERT_NE(clicked.area, nullptr);
+        EXPECT_EQ(clicked.returned, 0);
+        bench::update(run);
+        ASSERT_EQ(run.elements.size(), 2u);
+        EXPECT_EQ(run.elements[1].frame, int(n));
+        const bench::Bitmap frame = picture(0x2700 + uint32_t(n));
+        const bench::Bitmap plate = picture(0x2600);
+        const bench::Image shown = bench::draw(run, pictures);
         const double dx = std::sin(p.direction * std::numbers::pi / 180), dy = -std::cos(p.direction * std::numbers::pi / 180);
         POINT tip{};
         double reach = -1e9;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                if (!lever_pixel(frame.at(x, y))) continue;
+                const uint32_t lever_rgb = frame.at(x, y);
+                ASSERT_EQ(shown.rgb(x, y), lever_rgb ? lever_rgb : plate.at(x, y)) << "drawn at " << x << ", " << y;
+                if (!lever_pixel(lever_rgb)) continue;
                 for (size_t other = 0; other < std::size(positions); ++other) {
                     if (other == n) continue;
                     ASSERT_FALSE(positions[other].box.contains(x, y))
@@ -437,9 +449,10 @@ TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
             }
         EXPECT_TRUE(p.box.contains(tip.x, tip.y)) << "pointing end at " << tip.x << ", " << tip.y;
         choose((n + 1) % 6);
-        ASSERT_EQ(click(tip.x, tip.y), 1);
-        EXPECT_EQ(events(), (std::vector<bench::EventCall>{{p.event, 0}}));
-        EXPECT_EQ(value(), double(n));
+        const bench::ClickResult on_tip = bench::click(selector(), {tip.x, tip.y});
+        EXPECT_EQ(on_tip.events, (std::vector<bench::EventCall>{{p.event, 0}}));
+        bench::update(run);
+        EXPECT_EQ(run.elements[1].frame, int(n));
     }
 }
 
