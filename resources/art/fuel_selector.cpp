@@ -188,10 +188,13 @@ Colour lever_colour(const Setting& s, double x, double y) {
     if (e.inside < 1.75) return mix(rgb(54, 54, 68), rgb(76, 76, 96), 0.5 + 0.5 * lit(page_normal));
     // The bevelled end slopes down to its edge, lit or shaded as it faces.
     if (p.u + lever_tail < 5) return mix(rgb(30, 30, 40), rgb(41, 40, 57), 0.5 + 0.5 * lit(std::fmod(180 + s.lever, 360.0)));
-    // The ridge along the middle: a lit flank and a shaded one.
-    const double ridge = p.v;
-    const double ridge_lit = lit(std::fmod((ridge < 0 ? 270 : 90) + s.lever, 360.0));
-    if (std::fabs(ridge) < 3.0) return mix(lever_body, ridge_lit > 0 ? rgb(41, 40, 57) : rgb(32, 32, 41), std::fabs(ridge_lit));
+    // The ridge along the middle: a light crest between a lit and a shaded flank.
+    const double across = std::fabs(p.v);
+    if (across < 0.75) return rgb(54, 54, 70);
+    if (across < 4.5) {
+        const double flank = lit(std::fmod((p.v < 0 ? 270 : 90) + s.lever, 360.0));
+        return mix(rgb(32, 32, 41), rgb(41, 40, 57), 0.5 + 0.5 * flank);
+    }
     return lever_body;
 }
 
