@@ -364,7 +364,8 @@ void draw_text(Image& canvas, int x, int y, const std::string& text, uint32_t rg
 namespace {
 constexpr int panel_columns = 3;
 constexpr int panel_margin = 12;
-constexpr int panel_label = 16;
+constexpr int panel_label = 24;
+constexpr int label_scale = 2;
 constexpr uint32_t panel_colour = 0x3c423c;  // the panel showing through the black surrounds
 constexpr uint32_t label_colour = 0xe6e6dc;
 }  // namespace
@@ -400,7 +401,7 @@ Image draw_panel(const Panel& panel, Pictures& pictures, bool backgrounds_only) 
             include[0] = true;
         }
         draw(run, pictures, sheet, at.x, at.y, include);
-        draw_text(sheet, at.x, at.y + run.height + 4, run.gauge->name, label_colour);
+        draw_text(sheet, at.x, at.y + run.height + 5, run.gauge->name, label_colour, label_scale);
     }
     return sheet;
 }

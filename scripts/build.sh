@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds Brenik.gau and the bench for 32-bit Windows and shows the module working.
 # The module lands in build/win32/Brenik.gau; a 4x contact sheet of every
-# picture, for review, in build/native/contact-sheet.png.
+# picture, for review, in build/native/contact-sheet.png; the bench's pictures
+# of the gauges as the simulator would show them in build/win32/pictures/:
+# panel.png with every gauge, and one GAUGE.png per gauge, enlarged twice.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -11,7 +13,29 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 build/native/resources/brenik-art --sheet build/native/contact-sheet.png --scale 4
 prefix="$PWD/build/win32/wineprefix"
+bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@"; }
+module=build/win32/Brenik.gau
 echo
 echo "Contact sheet of the pictures: build/native/contact-sheet.png"
-echo "Built build/win32/Brenik.gau ($(stat -c %s build/win32/Brenik.gau) bytes). The bench reads:"
-cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe list build/win32/Brenik.gau
+echo "Built $module ($(stat -c %s $module) bytes). The bench reads:"
+bench list $module
+
+# A moment in flight for the pictures: 130 kn; tanks (quantity, capacity)
+# MAIN 70/100, LEFT 30/50, NOSE 20/30, RIGHT 35/50; 40 units in the tank that
+# "vaskfuel" reads, nose 3 degrees up; oil 75 and radiator 90 degrees Celsius
+# (in Rankine); brake readings 12000, 20000 and 18000.
+flight="--set 61=130
+  --set 305=70 --set 290=100 --set 304=30 --set 292=50 --set 385=20 --set 384=30 --set 303=35 --set 298=50
+  --set 387=40 --set 77=-3 --set 416=626.67 --set 417=653.67
+  --set 322=12000 --set 320=20000 --set 321=18000"
+mkdir -p build/win32/pictures
+echo
+# shellcheck disable=SC2086
+bench panel $module $flight -o build/win32/pictures/panel.png
+for gauge in $(bench list $module | tr -d '\r' | grep -v '^ ' | cut -d' ' -f1); do
+    # shellcheck disable=SC2086
+    bench render $module "$gauge" $flight --scale 2 -o "build/win32/pictures/$gauge.png" | grep '^wrote'
+done
+echo
+echo "Every needle against its face (gaugebench check):"
+bench check $module | tail -n 1
