@@ -6,6 +6,10 @@
 set -e
 prefix=$1
 shift
+case "$prefix" in
+    /*) ;;
+    *) prefix="$PWD/$prefix" ;;  # Wine wants an absolute prefix
+esac
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$prefix"
 (
