@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "model/records.h"
 #include "module/lifecycle.h"
@@ -50,3 +51,79 @@ constexpr FailureRecord failure(uint32_t key, uint32_t action) { return {.key = 
 inline constexpr FailureRecord failure_end = failure(0, 0);
 
 constexpr Point no_offset{0, 0};
+
+// A simulation variable record for `token`, value 0 until the simulator writes it.
+constexpr ModuleVar module_var(uint32_t token) {
+    return {.token = token, .sim_words = {}, .value = 0, .previous_value = 0};
+}
+
+// The fields in which static images differ; the rest are the same in every one.
+struct ImageParts {
+    uint32_t resource_id;
+    Point position;  // of the bitmap's top-left corner on the gauge
+    GaugeHeader* gauge;
+    ElementList children;
+    FailureRecord* failures;
+    uint32_t image_flags = image_static;
+};
+
+constexpr StaticImageElement static_image(const ImageParts& parts) {
+    return {
+        .header = {
+            .kind = element_static_image,
+            .resource_id = parts.resource_id,
+            .position = parts.position,
+            .previous_position = {0, 0},
+            .pivot_offset = no_offset,
+            .gauge = parts.gauge,
+            .previous = nullptr,
+            .children = parts.children,
+            .failures = parts.failures,
+            .image_flags = parts.image_flags,
+            .special_flags = 0,
+            .reserved = 0,
+        },
+        .sim_words = {},
+    };
+}
+
+// The fields in which needles differ; the rest are the same in every one.
+struct NeedleParts {
+    uint32_t resource_id;
+    Point pivot;         // on the gauge
+    Point pivot_offset;  // inside the needle picture
+    GaugeHeader* gauge;
+    ElementList children;
+    FailureRecord* failures;
+    uint32_t token;  // source variable, 0 = none
+    std::span<NonlinearityPoint> calibration;
+    int32_t max_travel;
+    NeedleValueFunction value_function;
+};
+
+constexpr NeedleElement needle(const NeedleParts& parts) {
+    return {
+        .header = {
+            .kind = element_needle,
+            .resource_id = parts.resource_id,
+            .position = parts.pivot,
+            .previous_position = {0, 0},
+            .pivot_offset = parts.pivot_offset,
+            .gauge = parts.gauge,
+            .previous = nullptr,
+            .children = parts.children,
+            .failures = parts.failures,
+            .image_flags = image_moving,
+            .special_flags = 0,
+            .reserved = 0,
+        },
+        .source = module_var(parts.token),
+        .sim_words_a = {},
+        .calibration = parts.calibration.data(),
+        .calibration_rows = uint32_t(parts.calibration.size()),
+        .max_travel = parts.max_travel,
+        .sim_words_b = {},
+        .value_function = parts.value_function,
+        .sim_words_c = {},
+    };
+}

@@ -26,8 +26,8 @@ __declspec(dllexport) constinit ModuleLinkage Linkage = {
     .init = module_init,
     .deinit = module_deinit,
     .reserved = {0, 0, 0},
-    .gauges = {&airspeed_gauge, &oiltemp_gauge, &radtemp_gauge, &brake_gauge, &fuel_selector_gauge, &vaskfuel_gauge,
-               nullptr},
+    .gauges = {&airspeed_gauge, &fuel0_gauge, &fuel1_gauge, &fuel2_gauge, &oiltemp_gauge, &radtemp_gauge,
+               &brake_gauge, &fuel_selector_gauge, &vaskfuel_gauge, nullptr},
 };
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
