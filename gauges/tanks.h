@@ -46,4 +46,22 @@ inline constexpr std::array<NonlinearityPoint, 2> nose_scale{{
 
 inline constexpr int32_t max_travel = 36;  // degrees per update, every needle
 
+// ---- faces ----------------------------------------------------------------------
+
+// Every face is a dial on the picture's centre; on "fuel0" that is the pivot.
+inline constexpr Point face_centre{78, 78};  // picture point
+
+// "fuel0": the MAIN band about the pivot, red from its 0 end to the 25 tick.
+inline constexpr double main_band_inner = 62.0;
+inline constexpr double main_band_outer = 66.0;
+inline constexpr double main_red_to = 25.0;
+
+// "fuel1" and "fuel2": both scales lie on one circle about the face's centre,
+// not about either pivot. Their quarter ticks stand on the diagonals and the
+// vertical as seen from each scale's pivot; their ends come from the calibration.
+inline constexpr double pair_band_inner = 63.0;
+inline constexpr double pair_band_outer = 66.0;
+inline constexpr std::array<double, 3> upper_ticks{{315.0, 0.0, 45.0}};    // 25, 50, 75
+inline constexpr std::array<double, 3> lower_ticks{{225.0, 180.0, 135.0}};  // NOSE 25, 50, 75
+
 }  // namespace tanks

@@ -12,6 +12,7 @@
 #include "gauges/airspeed.h"
 #include "gauges/brake.h"
 #include "gauges/fuel_selector.h"
+#include "gauges/tanks.h"
 #include "gauges/temps.h"
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
@@ -32,6 +33,12 @@ struct PictureFormat {
 constexpr PictureFormat picture_formats[] = {
     {BMP_AIRSPEED_FACE, airspeed::face_size, 8},
     {BMP_AIRSPEED_NEEDLE, airspeed::needle_size, 8},
+    {BMP_FUEL0_FACE, tanks::face_size, 8},
+    {BMP_FUEL0_NEEDLE, tanks::main_needle_size, 8},
+    {BMP_FUEL1_FACE, tanks::face_size, 8},
+    {BMP_TANK_NEEDLE, tanks::short_needle_size, 8},
+    {BMP_FUEL2_FACE, tanks::face_size, 8},
+    {BMP_TANK_NEEDLE_SPARE, tanks::short_needle_size, 8},
     {BMP_OIL_FACE, temps::face_size, 8},
     {BMP_OIL_NEEDLE, temps::needle_size, 8},
     {BMP_RAD_FACE, temps::face_size, 24},

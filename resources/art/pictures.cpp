@@ -11,6 +11,12 @@ namespace {
 constexpr Picture table[] = {
     {BMP_AIRSPEED_FACE, "Airspeed face", 8, draw_airspeed_face},
     {BMP_AIRSPEED_NEEDLE, "Airspeed needle", 8, draw_airspeed_needle},
+    {BMP_FUEL0_FACE, "fuel0 MAIN face", 8, draw_fuel0_face},
+    {BMP_FUEL0_NEEDLE, "fuel0 MAIN needle", 8, draw_fuel0_needle},
+    {BMP_FUEL1_FACE, "fuel1 LEFT and NOSE face", 8, draw_fuel1_face},
+    {BMP_TANK_NEEDLE, "tank needle (LEFT, NOSE, RIGHT)", 8, draw_tank_needle},
+    {BMP_FUEL2_FACE, "fuel2 RIGHT face", 8, draw_fuel2_face},
+    {BMP_TANK_NEEDLE_SPARE, "tank needle, spare copy", 8, draw_tank_needle},
     {BMP_OIL_FACE, "oiltemp face", 8, draw_oil_face},
     {BMP_OIL_NEEDLE, "oiltemp needle", 8, draw_temp_needle},
     {BMP_RAD_FACE, "Radtemp face", 24, draw_rad_face},

@@ -24,6 +24,13 @@ std::span<const Picture> pictures();
 Image draw_airspeed_face();
 Image draw_airspeed_needle();
 
+// tanks.cpp
+Image draw_fuel0_face();
+Image draw_fuel0_needle();
+Image draw_fuel1_face();
+Image draw_tank_needle();  // 0x1500 and 0x1700
+Image draw_fuel2_face();
+
 // temps.cpp
 Image draw_oil_face();
 Image draw_rad_face();

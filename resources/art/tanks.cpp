@@ -1,0 +1,236 @@
+// Pictures of the tank contents gauges: the MAIN face and needle, the LEFT and
+// NOSE face, the RIGHT face (its upper half) and the short needle they share.
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <string>
+
+#include "gauges/tanks.h"
+#include "resources/art/kit.h"
+#include "resources/art/pictures.h"
+
+namespace art {
+
+namespace {
+
+constexpr DialPoint dial_centre = centre(tanks::face_centre);
+constexpr double bezel_outer = 76.5;  // a pixel of surround on every side
+constexpr double dial_radius = 70.0;  // bezel inner edge
+
+constexpr Colour slate = rgb(58, 66, 74);
+constexpr Colour white = grey(255);
+constexpr Colour main_red = rgb(254, 34, 5);
+constexpr Colour pair_red = rgb(176, 42, 11);
+constexpr Colour bezel_dark = rgb(20, 22, 25), bezel_light = rgb(50, 53, 58);
+constexpr Font font = Font::sans_bold;
+
+constexpr double tick_width = 1.8;
+constexpr double hook_width = 3.0;
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double degrees(double radians) { return radians * 180 / std::numbers::pi; }
+
+// Clockwise from the first direction to the second, unwrapped past 12 o'clock.
+double unwrapped(double from, double to) { return to <= from ? to + 360 : to; }
+
+Colour bezel_colour(double x, double y) {
+    // Lit from the upper left, dull at the lower right.
+    const double d = dial_direction(dial_centre.x, dial_centre.y, x, y);
+    const double lit = 0.5 + 0.5 * std::cos(radians(d - 315));
+    const double r = std::hypot(x - dial_centre.x, y - dial_centre.y);
+    const double edge = std::abs(r - (bezel_outer + dial_radius) / 2) / ((bezel_outer - dial_radius) / 2);
+    return mix(bezel_dark, bezel_light, lit * (1 - 0.5 * edge * edge));
+}
+
+void draw_dial(Canvas& canvas) {
+    cairo_t* cr = canvas.cr;
+    cairo_new_path(cr);
+    ring(cr, dial_centre, dial_radius, bezel_outer);
+    set_field(cr, canvas.width, canvas.height, bezel_colour);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_new_path(cr);
+    circle(cr, dial_centre, dial_radius);
+    set_colour(cr, slate);
+    cairo_fill(cr);
+}
+
+// A piece of arc band about `c`, clockwise from `from` to `to` (to > from).
+void band(cairo_t* cr, DialPoint c, double inner, double outer, double from, double to, Colour colour) {
+    cairo_new_path(cr);
+    dial_arc(cr, c, outer, from, to);
+    cairo_arc_negative(cr, c.x, c.y, inner, radians(to - 90), radians(from - 90));
+    cairo_close_path(cr);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+// A straight mark along a direction from the pivot, r_in to r_out from it.
+void mark(cairo_t* cr, DialPoint pivot, double direction, double r_in, double r_out, double width, Colour colour) {
+    const double one[] = {direction};
+    radial_ticks(cr, pivot, one, r_in, r_out, width, colour);
+}
+
+std::string numeral(double percent) { return std::to_string(int(std::lround(percent))); }
+
+constexpr double numeral_gap = 2.5;  // between a mark's inner end and its numeral's ink
+
+// Fills a numeral inward of its mark, on the mark's direction: the ink's box
+// stays numeral_gap clear of the mark, which ends r_mark from the pivot.
+void numeral_at(cairo_t* cr, DialPoint pivot, double direction, double r_mark, double percent, double size,
+                Colour colour) {
+    const std::string text = numeral(percent);
+    const Box ink = text_ink(font, size, text);
+    const double along = std::abs(std::sin(radians(direction))) * (ink.right - ink.left) / 2 +
+                         std::abs(std::cos(radians(direction))) * (ink.bottom - ink.top) / 2;
+    const DialPoint p = dial_point(pivot, direction, r_mark - numeral_gap - along);
+    text_centred(cr, font, size, text, p.x, p.y, colour);
+}
+
+// Caption centred on the pivots' column, its ink filling the rows top to bottom.
+void caption(cairo_t* cr, const char* text, double column, int top, int bottom) {
+    constexpr double half_width = 30;
+    text_fitted(cr, font, text, {column - half_width, double(top), column + half_width, bottom + 1.0}, white);
+}
+
+// ---- MAIN ------------------------------------------------------------------------
+
+constexpr double main_hook_in = 54.0, main_tick_in = 56.0;
+constexpr double main_numeral_size = 12.0;
+
+// ---- LEFT, NOSE, RIGHT -----------------------------------------------------------
+
+constexpr double pair_hook = 9.0, pair_tick = 6.0;  // lengths inward from the band
+constexpr double pair_numeral_size = 9.5;
+
+// One scale of the two-scale face, drawn from its pivot: the ends where the
+// calibration puts contents 0 and 100, the quarter ticks on their directions.
+struct PairScale {
+    Point pivot;  // on the gauge
+    double empty_end;
+    double full_end;
+    std::span<const double, 3> ticks;  // contents 25, 50, 75
+    bool over_top;                     // clockwise from empty to full over 12 o'clock
+};
+
+PairScale upper_scale() {
+    return {tanks::upper_pivot, dial_direction(tanks::upper_pivot, tanks::upper_scale[0].point),
+            dial_direction(tanks::upper_pivot, tanks::upper_scale[1].point), tanks::upper_ticks, true};
+}
+
+// The NOSE calibration runs backwards: its dial value 100 is the empty end.
+PairScale lower_scale() {
+    return {tanks::lower_pivot, dial_direction(tanks::lower_pivot, tanks::nose_scale[1].point),
+            dial_direction(tanks::lower_pivot, tanks::nose_scale[0].point), tanks::lower_ticks, false};
+}
+
+void draw_pair_scale(cairo_t* cr, const PairScale& scale) {
+    const DialPoint pivot = centre(tanks::on_pair_face(scale.pivot));
+    const double inner = tanks::pair_band_inner, outer = tanks::pair_band_outer;
+    // Where a direction from the pivot meets the band's inner edge, and that
+    // point's direction about the dial's centre.
+    auto reach = [&](double d) { return ray_to_circle(pivot, d, dial_centre, inner); };
+    auto about_centre = [&](double d) {
+        const DialPoint p = dial_point(pivot, d, reach(d));
+        return dial_direction(dial_centre.x, dial_centre.y, p.x, p.y);
+    };
+    const double overhang = degrees(hook_width / 2 / outer);  // the band runs on to the hooks' far sides
+    const double empty = about_centre(scale.empty_end), full = about_centre(scale.full_end);
+    const double quarter = about_centre(scale.ticks[0]);
+    if (scale.over_top) {
+        band(cr, dial_centre, inner, outer, empty - overhang, unwrapped(empty, quarter), pair_red);
+        band(cr, dial_centre, inner, outer, quarter, unwrapped(quarter, full) + overhang, white);
+    } else {
+        band(cr, dial_centre, inner, outer, full - overhang, unwrapped(full, quarter), white);
+        band(cr, dial_centre, inner, outer, quarter, unwrapped(quarter, empty) + overhang, pair_red);
+    }
+    mark(cr, pivot, scale.empty_end, reach(scale.empty_end) - pair_hook, reach(scale.empty_end) + 1, hook_width,
+         pair_red);
+    mark(cr, pivot, scale.full_end, reach(scale.full_end) - pair_hook, reach(scale.full_end) + 1, hook_width, white);
+    for (double d : scale.ticks) mark(cr, pivot, d, reach(d) - pair_tick, reach(d) + 0.5, tick_width, white);
+
+    const double at[] = {scale.empty_end, scale.ticks[0], scale.ticks[1], scale.ticks[2], scale.full_end};
+    for (int i = 0; i < 5; ++i) {
+        const double length = i == 0 || i == 4 ? pair_hook : pair_tick;
+        numeral_at(cr, pivot, at[i], reach(at[i]) - length, 25.0 * i, pair_numeral_size, white);
+    }
+}
+
+// The face of "fuel1", or with the lower scale left out that of "fuel2".
+Image draw_pair_face(bool with_nose) {
+    Canvas canvas(tanks::face_size);
+    cairo_t* cr = canvas.cr;
+    draw_dial(canvas);
+    draw_pair_scale(cr, upper_scale());
+    if (with_nose) {
+        draw_pair_scale(cr, lower_scale());
+        caption(cr, "LEFT", dial_centre.x, 48, 55);
+        caption(cr, "NOSE", dial_centre.x, 102, 109);
+    } else {
+        caption(cr, "RIGHT", dial_centre.x, 54, 61);
+    }
+    return canvas.finish();
+}
+
+// White needle with grey edges, lying along its pivot row: full height at the
+// left, tapering to a one-pixel point in the last column.
+Image draw_needle(Point size) {
+    Canvas canvas(size);
+    cairo_t* cr = canvas.cr;
+    const double w = size.x, h = size.y, axis = h / 2;
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w - 1, axis - 0.5);
+    cairo_line_to(cr, w, axis - 0.5);
+    cairo_line_to(cr, w, axis + 0.5);
+    cairo_line_to(cr, w - 1, axis + 0.5);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    set_field(cr, canvas.width, canvas.height, [&](double x, double y) {
+        const double half = std::max(0.5, axis * (1 - x / (w - 1)));
+        const double off = std::min(1.0, std::abs(y - axis) / half);
+        return mix(white, grey(150), off * off);
+    });
+    cairo_fill(cr);
+    return canvas.finish();
+}
+
+}  // namespace
+
+Image draw_fuel0_face() {
+    Canvas canvas(tanks::face_size);
+    cairo_t* cr = canvas.cr;
+    draw_dial(canvas);
+    const DialPoint pivot = centre(tanks::main_pivot);
+    auto direction = [](double percent) { return scale_direction(tanks::main_scale, tanks::main_pivot, percent); };
+    const double inner = tanks::main_band_inner, outer = tanks::main_band_outer;
+    const double empty = direction(0), full = unwrapped(empty, direction(100));
+    const double red_to = unwrapped(empty, direction(tanks::main_red_to));
+    const double overhang = degrees(hook_width / 2 / outer);
+
+    band(cr, pivot, inner, outer, empty - overhang, red_to, main_red);
+    band(cr, pivot, inner, outer, red_to, full + overhang, white);
+    mark(cr, pivot, empty, main_hook_in, inner + 1, hook_width, main_red);
+    mark(cr, pivot, full, main_hook_in, inner + 1, hook_width, white);
+    for (double percent : {25.0, 50.0, 75.0})
+        mark(cr, pivot, direction(percent), main_tick_in, inner + 0.5, tick_width, white);
+
+    for (double percent = 0; percent <= 100; percent += 25) {
+        const bool end = percent == 0 || percent == 100;
+        numeral_at(cr, pivot, direction(percent), end ? main_hook_in : main_tick_in, percent, main_numeral_size,
+                   percent == 0 ? main_red : white);
+    }
+    caption(cr, "MAIN", pivot.x, 52, 61);
+    return canvas.finish();
+}
+
+Image draw_fuel0_needle() { return draw_needle(tanks::main_needle_size); }
+
+Image draw_fuel1_face() { return draw_pair_face(true); }
+
+Image draw_fuel2_face() { return draw_pair_face(false); }
+
+Image draw_tank_needle() { return draw_needle(tanks::short_needle_size); }
+
+}  // namespace art
