@@ -115,7 +115,32 @@ void expect_positional(const Options& options, size_t count, const char* shape) 
 
 // ---- list ------------------------------------------------------------------
 
-void list(const Module& module, std::ostream& out) {
+// The tokens an element reads: its source variable, and those its value
+// function refreshes itself through host_read_var (found by calling it once).
+template <typename Call>
+std::string tokens_read(uint32_t source, Call call, bool& fine) {
+    std::string text = source ? "token " + std::to_string(source) : "no source variable";
+    const size_t before = service_log().reads.size();
+    try {
+        call();
+    } catch (const Error& error) {
+        fine = false;
+        return text + "; FAILED: " + error.what();
+    }
+    std::vector<uint32_t> own;
+    for (size_t i = before; i < service_log().reads.size(); ++i) {
+        const uint32_t token = service_log().reads[i].token;
+        if (std::find(own.begin(), own.end(), token) == own.end()) own.push_back(token);
+    }
+    for (size_t i = 0; i < own.size(); ++i)
+        text += (i > 0 ? ", " : own.size() > 1 ? "; its value function reads tokens " : "; its value function reads token ") +
+                std::to_string(own[i]);
+    return text;
+}
+
+// Returns false if a value function failed.
+bool list(const Module& module, std::ostream& out) {
+    bool fine = true;
     char line[256];
     Pictures pictures{.module = &module, .bitmaps = {}};
     for (GaugeHeader* gauge : gauges(module)) {
@@ -129,15 +154,17 @@ void list(const Module& module, std::ostream& out) {
                           int(element->position.y));
             out << line;
             if (element->kind == element_needle) {
-                const auto* needle = reinterpret_cast<const NeedleElement*>(element);
-                std::snprintf(line, sizeof line, ", pivot offset (%d, %d), reads token %u, %u calibration rows, %d deg per update",
-                              int(element->pivot_offset.x), int(element->pivot_offset.y), unsigned(needle->source.token),
-                              unsigned(needle->calibration_rows), int(needle->max_travel));
+                auto* needle = reinterpret_cast<NeedleElement*>(state.element);
+                std::snprintf(line, sizeof line, ", pivot offset (%d, %d), %u calibration rows, %d deg per update, reads %s",
+                              int(element->pivot_offset.x), int(element->pivot_offset.y),
+                              unsigned(needle->calibration_rows), int(needle->max_travel),
+                              tokens_read(needle->source.token, [&] { call_value_function(*needle); }, fine).c_str());
                 out << line;
             } else if (element->kind == element_icon) {
-                const auto* icon = reinterpret_cast<const IconElement*>(element);
-                std::snprintf(line, sizeof line, ", reads token %u, switch mode %u, %u frames", unsigned(icon->source.token),
-                              unsigned(icon->switch_mode), unsigned(icon->frame_count));
+                auto* icon = reinterpret_cast<IconElement*>(state.element);
+                std::snprintf(line, sizeof line, ", switch mode %u, %u frames, reads %s", unsigned(icon->switch_mode),
+                              unsigned(icon->frame_count),
+                              tokens_read(icon->source.token, [&] { call_value_function(*icon); }, fine).c_str());
                 out << line;
             }
             out << "\n";
@@ -157,6 +184,7 @@ void list(const Module& module, std::ostream& out) {
             }
         }
     }
+    return fine;
 }
 
 // ---- click -----------------------------------------------------------------
@@ -417,8 +445,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             const Options options = parse(args, " ");
             expect_positional(options, 1, "list MODULE");
             Module module = load_module(options.positional[0]);
-            list(module, out);
-            return 0;
+            return list(module, out) ? 0 : 1;
         }
         if (command == "render") return render(parse(args, " --set --click --updates --scale -o "), out);
         if (command == "panel") return panel(parse(args, " --set --scale -o "), out);

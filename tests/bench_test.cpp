@@ -10,6 +10,10 @@
 #include "model/dial.h"
 #include "tests/test_module.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
 namespace {
 
 using Bench = ModuleTest;
@@ -153,6 +157,37 @@ TEST_F(Bench, RenderedNeedleTipLiesWhereTheGeometryPutsIt) {
     EXPECT_EQ(image.at(0, 0).a, 0.0f);
 }
 
+TEST_F(Bench, RenderCommandWritesTheDrawnGaugeAsAnEnlargedPng) {
+    const std::string path = module_path().substr(0, module_path().find_last_of("/\\") + 1) + "render_test.png";
+    std::string out;
+    ASSERT_EQ(run({"render", module_path(), "Airspeed", "--set", "61=100", "--scale", "2", "-o", path}, &out), 0) << out;
+    EXPECT_NE(out.find("needle 0x1100 points at 267.3 deg"), std::string::npos) << out;  // 115.08 mph
+    int width = 0, height = 0, channels = 0;
+    unsigned char* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(png, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(width, 312);
+    EXPECT_EQ(height, 312);
+    // The same state drawn in memory, pixel for pixel at half the size.
+    auto library = pictures();
+    bench::GaugeRun run_ = bench::start_gauge(gauge_named("Airspeed"), library);
+    bench::set_var(61, 100);
+    bench::settle(run_);
+    const bench::Image image = bench::draw(run_, library);
+    int compared = 0;
+    for (int y = 0; y < 156; y += 3)
+        for (int x = 0; x < 156; x += 3) {
+            const unsigned char* p = png + (size_t(2 * y + 1) * 312 + 2 * x + 1) * 4;
+            const bench::Pixel& q = image.at(x, y);
+            ASSERT_EQ(p[3], (unsigned char)std::lround(q.a * 255)) << x << ", " << y;
+            if (q.a < 1) continue;
+            ASSERT_EQ(uint32_t(p[0] << 16 | p[1] << 8 | p[2]), image.rgb(x, y)) << x << ", " << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 1500);
+    EXPECT_EQ(png[3], 0) << "the black surround is transparent";
+    stbi_image_free(png);
+}
+
 TEST_F(Bench, IconShowsTheTruncatedValueHeldWithinItsFrames) {
     IconElement icon{};
     icon.frame_count = 6;
@@ -178,7 +213,13 @@ TEST_F(Bench, CheckCatchesARowOffItsMarkAndANeedleOffItsPivot) {
         const Point kept = hand->calibration[2].point;
         hand->calibration[2].point = {101, 138};
         const auto rows = bench::check_gauge(gauge_named("Airspeed"), library);
+        std::string out;
+        const int code = run({"check", module_path(), "Airspeed"}, &out);
         hand->calibration[2].point = kept;
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("row  3  value   100.00  aims  160.2"), std::string::npos) << out;
+        EXPECT_NE(out.find("MISS: no mark on the face there"), std::string::npos) << out;
+        EXPECT_NE(out.find("12 calibration rows checked, 1 missed"), std::string::npos) << out;
         ASSERT_EQ(rows.size(), 12u);
         for (const auto& row : rows) {
             SCOPED_TRACE(bench::format(row));

@@ -109,6 +109,12 @@ TEST_F(Gaugebench, RoutineCallingAnUnexpectedServiceIsReportedNotFollowed) {
     EXPECT_TRUE(contains(err, "called service entry 30")) << err;
     EXPECT_EQ(run({"click", path, "rogue", "5", "5"}, nullptr, &err), 1);
     EXPECT_TRUE(contains(err, "mouse handler called service entry 33")) << err;
+    // list goes on to the end and fails afterwards.
+    std::string out;
+    EXPECT_EQ(run({"list", path}, &out), 1);
+    EXPECT_TRUE(contains(out, "reads token 61; FAILED: rogue: value function of needle 0x1100 called service entry 30"))
+        << out;
+    EXPECT_TRUE(contains(out, "mouse area   row 2: (0, 0) 156x156")) << out;
     bench::service_log().clear();
 }
 
