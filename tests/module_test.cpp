@@ -33,21 +33,16 @@ TEST_F(ModuleFrame, GaugesAreListedInOrderAndEachNameOnce) {
     const char* order[] = {"Airspeed", "fuel0", "fuel1", "fuel2", "oiltemp", "Radtemp", "brake", "fuel_selector",
                            "vaskfuel"};
     const auto gauges = bench::gauges(module_under_test());
-    ASSERT_GE(gauges.size(), 1u);
+    ASSERT_EQ(gauges.size(), std::size(order)) << "Linkage lists exactly the nine gauges";
+    EXPECT_EQ(module_under_test().linkage->gauges[std::size(order)], nullptr);
     std::set<std::string> names;
-    for (GaugeHeader* gauge : gauges) {
-        EXPECT_TRUE(names.insert(gauge->name).second) << gauge->name << " is listed twice";
-        size_t position = 0;
-        while (position < std::size(order) && gauge->name != std::string(order[position])) ++position;
-        ASSERT_LT(position, std::size(order)) << "unknown gauge " << gauge->name;
+    for (size_t position = 0; position < gauges.size(); ++position) {
+        EXPECT_EQ(std::string(gauges[position]->name), order[position]) << "at position " << position;
+        EXPECT_TRUE(names.insert(gauges[position]->name).second) << gauges[position]->name << " is listed twice";
     }
-    // Gauges that exist keep the order of the full list.
-    size_t next = 0;
-    for (GaugeHeader* gauge : gauges) {
-        while (next < std::size(order) && gauge->name != std::string(order[next])) ++next;
-        EXPECT_LT(next, std::size(order)) << gauge->name << " is out of order";
-    }
-    EXPECT_EQ(std::string(gauges[0]->name), "Airspeed");
+    // Looking each name up finds the gauge at its position.
+    for (size_t position = 0; position < std::size(order); ++position)
+        EXPECT_EQ(bench::find_gauge(module_under_test(), order[position]), gauges[position]) << order[position];
 }
 
 TEST_F(ModuleFrame, EveryGaugeHeaderHasTheSharedValues) {
