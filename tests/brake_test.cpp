@@ -1,11 +1,20 @@
 // "brake": its records, its three value functions and its pictures.
 #include <float.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
+#include <sstream>
 
+#include "bench/commands.h"
+#include "bench/render.h"
+#include "gauges/brake.h"
 #include "model/dial.h"
+#include "resources/resource_ids.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -236,6 +245,259 @@ TEST_F(Brake, EachNeedleScalesItsOwnReading) {
     EXPECT_EQ(needle(large)->value_function(needle(large)), 60.0);
     EXPECT_EQ(needle(port)->value_function(needle(port)), 12.0);
     EXPECT_EQ(needle(starb)->value_function(needle(starb)), 3.0);
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+// Settles the gauge with the given readings and checks that wherever the
+// large needle's picture and a small needle's overlap, the small one is seen.
+void expect_small_needle_on_top(double large_reading, size_t small, double small_reading) {
+    bench::Pictures pictures{.module = &module_under_test(), .bitmaps = {}};
+    bench::set_var(322, large_reading);
+    bench::set_var(needle(small)->source.token, small_reading);
+    bench::GaugeRun run = bench::start_gauge(gauge_named("brake"), pictures);
+    bench::settle(run);
+    auto only = [&](size_t element) {
+        std::vector<bool> include(run.elements.size(), false);
+        include[element] = true;
+        return bench::draw(run, pictures, include);
+    };
+    const bench::Image all = bench::draw(run, pictures), big = only(large), top = only(small);
+    int overlap = 0;
+    for (int y = 0; y < all.height; ++y)
+        for (int x = 0; x < all.width; ++x) {
+            if (big.at(x, y).a < 1 || top.at(x, y).a < 1) continue;
+            ++overlap;
+            EXPECT_EQ(all.rgb(x, y), top.rgb(x, y)) << "the large needle shows through at (" << x << ", " << y << ")";
+        }
+    EXPECT_GT(overlap, 10) << "the needles do not cross at these readings";
+    bench::sim_vars().clear();
+}
+
+TEST_F(Brake, SmallNeedlesAreSeenOverTheLargeOne) {
+    {
+        SCOPED_TRACE("large needle at 0, port needle at 12");
+        expect_small_needle_on_top(0, port, 32000);
+    }
+    {
+        SCOPED_TRACE("large needle at 60, starboard needle at 12");
+        expect_small_needle_on_top(16000, starb, 32000);
+    }
+}
+
+// ---- pictures ------------------------------------------------------------------
+
+bool is_green(uint32_t rgb) {
+    return bench::green(rgb) > bench::red(rgb) + 40 && bench::green(rgb) > bench::blue(rgb) + 40;
+}
+bool is_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 200; }
+
+double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+// The raw bytes of a bitmap resource.
+std::string resource_bytes(uint32_t id) {
+    HMODULE module = module_under_test().handle;
+    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, MAKEINTRESOURCEA(id),
+                                  bench::resource_language);
+    if (!found) return {};
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return std::string(data, SizeofResource(module, found));
+}
+
+TEST(BrakePictures, PortNeedleIsTheStarboardNeedlesPicture) {
+    const std::string starboard = resource_bytes(BMP_BRAKE_STARB_NEEDLE);
+    ASSERT_FALSE(starboard.empty());
+    EXPECT_TRUE(resource_bytes(BMP_BRAKE_PORT_NEEDLE) == starboard) << "0x2400 differs from 0x2300";
+    EXPECT_FALSE(resource_bytes(BMP_BRAKE_MAIN_NEEDLE) == starboard);
+}
+
+TEST(BrakePictures, FaceIsSurroundedByBlackAndHasNoBlackInside) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    const DialPoint c = brake::face_centre;
+    int surround = 0;
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) {
+            const double from_centre = distance(c.x, c.y, x + 0.5, y + 0.5);
+            double from_screw = 1e9;
+            for (Point s : brake::screws) from_screw = std::min(from_screw, distance(s.x, s.y, x, y));
+            const uint32_t rgb = face.at(x, y);
+            if (from_centre <= brake::bezel_radius - 1 || from_screw <= brake::screw_radius - 1) {
+                EXPECT_NE(rgb, 0u) << "pure black inside the bezel or a screw head at (" << x << ", " << y << ")";
+            } else if (from_centre >= brake::bezel_radius + 0.8 && from_screw >= brake::screw_radius + 1) {
+                EXPECT_EQ(rgb, 0u) << "surround is not pure black at (" << x << ", " << y << ")";
+                ++surround;
+            }
+        }
+    EXPECT_GT(surround, 1500);  // the four corners
+}
+
+// Every text on the face.
+std::vector<DialText> face_texts() {
+    std::vector<DialText> texts(brake::main_numerals.begin(), brake::main_numerals.end());
+    texts.push_back(brake::main_caption);
+    texts.insert(texts.end(), brake::port_texts.begin(), brake::port_texts.end());
+    texts.insert(texts.end(), brake::starb_texts.begin(), brake::starb_texts.end());
+    return texts;
+}
+
+// Pixels of a small scale: its green arc and marks and its white marks (any
+// white away from the texts), in the ring about the scale's centre on its
+// own side of the face.
+bool scale_pixel(const bench::Bitmap& face, int x, int y, DialPoint centre, std::span<const DialText> texts) {
+    const double r = distance(centre.x, centre.y, x + 0.5, y + 0.5);
+    if (r < 31 || r > 43 || (x < 76) != (centre.x < 76)) return false;
+    const uint32_t rgb = face.at(x, y);
+    if (is_green(rgb)) return true;
+    if (!is_white(rgb)) return false;
+    for (const DialText& t : texts)
+        if (x >= t.left - 2 && x <= t.right + 2 && y >= t.top - 2 && y <= t.bottom + 2) return false;
+    return true;
+}
+
+// The starboard scale is the port scale mirrored about x = 75.5, to within a pixel.
+TEST(BrakePictures, StarboardScaleMirrorsThePortScale) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    const DialPoint port_centre{brake::port_pivot.x + 0.5, brake::port_pivot.y + 0.5};
+    const DialPoint starb_centre{brake::mirror_x(brake::port_pivot.x) + 0.5, brake::port_pivot.y + 0.5};
+    const std::vector<DialText> texts = face_texts();
+    struct Side {
+        const char* name;
+        DialPoint centre;
+    };
+    const Side sides[] = {{"port", port_centre}, {"starboard", starb_centre}};
+    for (const Side& side : sides) {
+        int pixels = 0;
+        for (int y = 0; y < face.height; ++y)
+            for (int x = 0; x < face.width; ++x) {
+                if (!scale_pixel(face, x, y, side.centre, texts)) continue;
+                ++pixels;
+                const int mx = brake::mirror_x(x);
+                const bool green = is_green(face.at(x, y));
+                bool mirrored = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const uint32_t rgb = face.at(mx + dx, y + dy);
+                        mirrored = mirrored || (green ? is_green(rgb) : is_white(rgb));
+                    }
+                EXPECT_TRUE(mirrored) << side.name << " scale pixel (" << x << ", " << y << ") has no counterpart near ("
+                                      << mx << ", " << y << ")";
+            }
+        EXPECT_GT(pixels, 250) << side.name;
+    }
+}
+
+// What the needle pictures show where the description places their parts.
+TEST(BrakePictures, NeedlesHaveHubBladeRingAndTip) {
+    const bench::Bitmap large_needle = bench::load_bitmap(module_under_test(), BMP_BRAKE_MAIN_NEEDLE);
+    const bench::Bitmap small_needle = bench::load_bitmap(module_under_test(), BMP_BRAKE_STARB_NEEDLE);
+    auto hub_level = [](const bench::Bitmap& b, int x, int y) {
+        const uint32_t rgb = b.at(x, y);
+        EXPECT_GT(bench::blue(rgb), bench::red(rgb)) << "hub is blue-grey at (" << x << ", " << y << ")";
+        EXPECT_LT(bench::blue(rgb), 130) << "hub is dark at (" << x << ", " << y << ")";
+        return bench::red(rgb) + bench::green(rgb) + bench::blue(rgb);
+    };
+    // Hubs: the large one lighter below its pivot, the small one above.
+    const Point lp = brake::main_needle_pivot, sp = brake::small_needle_pivot;
+    EXPECT_GT(hub_level(large_needle, lp.x - 3, lp.y + 3), hub_level(large_needle, lp.x - 3, lp.y - 3));
+    EXPECT_GT(hub_level(small_needle, sp.x - 3, sp.y - 3), hub_level(small_needle, sp.x - 3, sp.y + 3));
+    EXPECT_EQ(large_needle.at(lp.x - 6, lp.y), 0u) << "hub about 11 px across";
+    EXPECT_EQ(small_needle.at(sp.x - 6, sp.y), 0u) << "hub about 11 px across";
+
+    struct Spot {
+        const bench::Bitmap* bitmap;
+        int x, y;
+        bool white;  // white, or else the surround
+        const char* what;
+    };
+    const Spot spots[] = {
+        {&large_needle, 14, lp.y - 3, true, "blade, 7 px at the hub"},
+        {&large_needle, 14, lp.y + 3, true, "blade, 7 px at the hub"},
+        {&large_needle, 14, lp.y - 4, false, "above the blade"},
+        {&large_needle, 39, lp.y - 1, true, "blade, 3 px before the ring"},
+        {&large_needle, 39, lp.y - 2, false, "above the thin blade"},
+        {&large_needle, 45, lp.y - 4, true, "ring, top"},
+        {&large_needle, 45, lp.y + 4, true, "ring, bottom"},
+        {&large_needle, 45, lp.y, false, "ring, open middle"},
+        {&large_needle, 58, 9, true, "tip's end, row 9"},
+        {&large_needle, 58, 10, true, "tip's end, row 10"},
+        {&large_needle, 55, 8, false, "above the tip"},
+        {&large_needle, 55, 11, false, "below the tip"},
+        {&large_needle, 59, 10, false, "beyond the tip"},
+        {&small_needle, 14, sp.y, true, "blade at the hub"},
+        {&small_needle, 37, sp.y, true, "tip, 31 px from the pivot"},
+        {&small_needle, 38, sp.y, false, "beyond the tip"},
+        {&small_needle, 37, sp.y - 2, false, "above the tip"},
+    };
+    for (const Spot& s : spots) {
+        const uint32_t rgb = s.bitmap->at(s.x, s.y);
+        if (s.white) {
+            EXPECT_TRUE(is_white(rgb)) << s.what << " at (" << s.x << ", " << s.y << ")";
+        } else {
+            EXPECT_EQ(rgb, 0u) << s.what << " at (" << s.x << ", " << s.y << ")";
+        }
+    }
+    for (int y = 0; y < small_needle.height; ++y)
+        for (int x = 38; x < small_needle.width; ++x)
+            EXPECT_EQ(small_needle.at(x, y), 0u) << "right of x = 37 at (" << x << ", " << y << ")";
+    // The large needle's farthest pixel is 52 px from its pivot.
+    for (int y = 0; y < large_needle.height; ++y)
+        for (int x = lp.x + 53; x < large_needle.width; ++x)
+            EXPECT_EQ(large_needle.at(x, y), 0u) << "beyond the tip at (" << x << ", " << y << ")";
+}
+
+// The face's colours and where its scales' ends and calibration points fall.
+TEST(BrakePictures, FaceShowsItsScalesInGreenAndWhite) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    // The dial's own colour: the median of a patch below the pivots.
+    std::vector<int> channels[3];
+    for (int y = 100; y < 106; ++y)
+        for (int x = 70; x < 82; ++x) {
+            channels[0].push_back(bench::red(face.at(x, y)));
+            channels[1].push_back(bench::green(face.at(x, y)));
+            channels[2].push_back(bench::blue(face.at(x, y)));
+        }
+    const int dial[] = {29, 29, 37};
+    for (int c = 0; c < 3; ++c) {
+        std::nth_element(channels[c].begin(), channels[c].begin() + channels[c].size() / 2, channels[c].end());
+        EXPECT_NEAR(channels[c][channels[c].size() / 2], dial[c], 6) << "dial channel " << c;
+    }
+    struct Spot {
+        Point at;
+        bool white;  // white, or else green
+        const char* what;
+    };
+    const Spot spots[] = {
+        {brake::main_scale[0].point, false, "large 0 point, on the arc"},
+        {brake::main_scale[1].point, true, "large 60 point, outer end of its mark"},
+        {{76, 76 - 54}, false, "large arc at 12 o'clock"},
+        {{76, 76 - 50}, true, "the 30 mark"},
+        {brake::port_scale[0].point, false, "port 0 point, on the arc"},
+        {brake::port_scale[1].point, true, "port 12 point, outer end of its mark"},
+        {brake::starb_scale[1].point, false, "starboard 0 point, on the arc"},
+        {{32, 91}, true, "port mark level with the pivot"},
+        {{brake::mirror_x(32), 91}, true, "starboard mark level with the pivot"},
+    };
+    for (const Spot& s : spots) {
+        const uint32_t rgb = face.at(s.at.x, s.at.y);
+        EXPECT_TRUE(s.white ? is_white(rgb) : is_green(rgb))
+            << s.what << " at (" << s.at.x << ", " << s.at.y << ") is " << std::hex << rgb;
+    }
+    // The large scale stays in the upper half: nothing green below its pivot
+    // beyond the small scales' reach.
+    for (int y = brake::main_pivot.y + 2; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) {
+            const double from_port = distance(brake::port_pivot.x, brake::port_pivot.y, x, y);
+            const double from_starb = distance(brake::mirror_x(brake::port_pivot.x), brake::port_pivot.y, x, y);
+            if (std::min(from_port, from_starb) > 43) {
+                EXPECT_FALSE(is_green(face.at(x, y))) << "green at (" << x << ", " << y << ")";
+            }
+        }
+}
+
+TEST(BrakePictures, BenchCheckPassesForAllThreeNeedles) {
+    std::ostringstream out, err;
+    EXPECT_EQ(bench::run_command({"check", module_path(), "brake"}, out, err), 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("6 calibration rows checked, 0 missed"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -247,10 +247,11 @@ Image draw_brake_small_needle() {
     cairo_t* cr = canvas.cr;
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const Point p = brake::small_needle_pivot;  // (6, 9)
-    // 8 px thick at the hub, tapering by 2 px a step to the 2 px tip on rows
-    // 8-9, 31 px from the pivot.
+    // 9 px thick at the hub, tapering by 2 px a step to the 3 px tip on rows
+    // 8-10, 31 px from the pivot: odd widths keep the blade's axis on the
+    // pivot row, so the drawn needle points where its calibration row aims.
     const Step steps[] = {
-        {18, p.y - 4, p.y + 3}, {24, p.y - 3, p.y + 2}, {31, p.y - 2, p.y + 1}, {p.x + 31, p.y - 1, p.y}};
+        {18, p.y - 4, p.y + 4}, {24, p.y - 3, p.y + 3}, {31, p.y - 2, p.y + 2}, {p.x + 31, p.y - 1, p.y + 1}};
     blade(cr, p.x, steps);
     hub(cr, p, false);
     return canvas.finish();
