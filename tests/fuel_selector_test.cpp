@@ -4,7 +4,9 @@
 // so every test that depends on it first clicks the position it needs.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -345,6 +347,15 @@ TEST_F(FuelSelector, PlateLabelsLieAtTheirExtents) {
     for (const Expected& p : positions) {
         SCOPED_TRACE(p.label);
         expect_near(extent_of(plate, off_white, p.box), p.label_ink, 2);
+        // The lettering's own colour, not just something light.
+        int exact = 0;
+        for (int y = p.box.y; y < p.box.y + p.box.h; ++y)
+            for (int x = p.box.x; x < p.box.x + p.box.w; ++x) {
+                const uint32_t rgb = plate.at(x, y);
+                exact += std::abs(bench::red(rgb) - 242) <= 3 && std::abs(bench::green(rgb) - 248) <= 3 &&
+                         std::abs(bench::blue(rgb) - 228) <= 3;
+            }
+        EXPECT_GE(exact, 10);
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -383,6 +394,15 @@ TEST_F(FuelSelector, EachFrameHoldsOneLeverAtItsExtentsWithTheBoltAtThePivot) {
         SCOPED_TRACE(p.label);
         const bench::Bitmap frame = picture(0x2700 + uint32_t(n));
         expect_near(extent_of(frame, lever_pixel), p.lever, 2);
+        // Mostly the dark blue-grey of the bar.
+        std::map<uint32_t, int> colours;
+        for (uint32_t rgb : frame.pixels)
+            if (rgb) ++colours[rgb];
+        const uint32_t body =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        EXPECT_TRUE(bench::red(body) >= 32 && bench::red(body) <= 41 && bench::green(body) >= 32 &&
+                    bench::green(body) <= 40 && bench::blue(body) >= 41 && bench::blue(body) <= 57)
+            << std::hex << body;
         // Light grey bolt head.
         const uint32_t bolt = frame.at(p.bolt.x, p.bolt.y);
         EXPECT_GT(bench::red(bolt), 140);
