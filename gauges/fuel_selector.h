@@ -23,14 +23,6 @@ enum class Drawing { drawn, mirror_top_bottom, mirror_left_right };
 inline constexpr int mirror_row_sum = 170;     // top to bottom about row 85: y becomes 170 - y
 inline constexpr int mirror_column_sum = 175;  // left to right: x becomes 175 - x
 
-// Inclusive pixel ranges of a lever frame's non-black pixels.
-struct Extent {
-    int left;
-    int right;
-    int top;
-    int bottom;
-};
-
 struct Setting {
     Position position;
     DialText label;     // two-word labels print one word per line, first word on top
@@ -38,7 +30,6 @@ struct Setting {
     uint32_t event;     // key event sent, always with value 0
     double lever;       // dial direction of the lever's pointing end in this frame
     DialPoint pivot;    // the lever's pivot and bolt in this frame (pixel edges at whole numbers)
-    Extent extent;      // where the lever lies in this frame
     Drawing drawing;
     Position source;    // the frame mirrored, for mirrored frames
 };
@@ -46,18 +37,38 @@ struct Setting {
 // Frame 2 is drawn on its own a little further right and turned a little
 // further than 120 degrees; the mirrored frames follow from their sources.
 inline constexpr std::array<Setting, position_count> settings{{
-    {all, {"ALL", 81, 101, 11, 18}, {66, 5, 40, 30}, 65956, 0, {88.5, 85.5}, {71, 105, 25, 117}, Drawing::drawn, all},
-    {nose_right, {"NOSE RIGHT", 139, 169, 33, 50}, {130, 27, 45, 30}, 65960, 60, {88.0, 85.5}, {52, 145, 42, 117},
-     Drawing::drawn, nose_right},
-    {main_right, {"MAIN RIGHT", 138, 168, 114, 132}, {130, 111, 45, 30}, 65958, 126, {94.0, 85.5},
-     {57, 150, 53, 132}, Drawing::drawn, main_right},
-    {off, {"OFF", 78, 96, 149, 156}, {66, 138, 40, 30}, 65955, 180, {88.5, 85.5}, {71, 105, 53, 145},
-     Drawing::mirror_top_bottom, all},
-    {main_left, {"MAIN LEFT", 10, 36, 113, 131}, {3, 105, 45, 30}, 65957, 240, {88.5, 85.5}, {29, 123, 53, 128},
-     Drawing::drawn, main_left},
-    {nose_left, {"NOSE LEFT", 13, 39, 33, 52}, {3, 29, 45, 30}, 65959, 300, {88.0, 85.5}, {30, 123, 42, 117},
-     Drawing::mirror_left_right, nose_right},
+    {all, {"ALL", 81, 101, 11, 18}, {66, 5, 40, 30}, 65956, 0, {88.5, 85.5}, Drawing::drawn, all},
+    {nose_right, {"NOSE RIGHT", 139, 169, 33, 50}, {130, 27, 45, 30}, 65960, 60, {88.0, 85.5}, Drawing::drawn,
+     nose_right},
+    {main_right, {"MAIN RIGHT", 138, 168, 114, 132}, {130, 111, 45, 30}, 65958, 126, {94.0, 85.5}, Drawing::drawn,
+     main_right},
+    {off, {"OFF", 78, 96, 149, 156}, {66, 138, 40, 30}, 65955, 180, {88.5, 85.5}, Drawing::mirror_top_bottom, all},
+    {main_left, {"MAIN LEFT", 10, 36, 113, 131}, {3, 105, 45, 30}, 65957, 240, {88.5, 85.5}, Drawing::drawn,
+     main_left},
+    {nose_left, {"NOSE LEFT", 13, 39, 33, 52}, {3, 29, 45, 30}, 65959, 300, {88.0, 85.5}, Drawing::mirror_left_right,
+     nose_right},
 }};
+
+// Each row sits at its position's index, and a mirrored frame's pivot and
+// direction are its source's mirrored.
+consteval bool settings_consistent() {
+    for (uint32_t n = 0; n < position_count; ++n) {
+        const Setting& s = settings[n];
+        const Setting& from = settings[s.source];
+        if (s.position != n) return false;
+        // Pixel x mirrors to mirror_column_sum - x, so pixel edge x to mirror_column_sum + 1 - x.
+        if (s.drawing == Drawing::mirror_left_right &&
+            (s.pivot.x != mirror_column_sum + 1 - from.pivot.x || s.pivot.y != from.pivot.y ||
+             s.lever != 360 - from.lever))
+            return false;
+        if (s.drawing == Drawing::mirror_top_bottom &&
+            (s.pivot.y != mirror_row_sum + 1 - from.pivot.y || s.pivot.x != from.pivot.x ||
+             s.lever != 180 - from.lever))
+            return false;
+    }
+    return true;
+}
+static_assert(settings_consistent());
 
 // The active mouse rows run clockwise from the upper right and end with the top one.
 inline constexpr std::array<Position, position_count> mouse_order{nose_right, main_right, off,
@@ -67,8 +78,6 @@ inline constexpr uint32_t help_id = 0xab2d;
 inline constexpr uint32_t lever_switch_mode = 3;  // the icon shows frame n for value n
 inline constexpr int32_t cursor = 5;
 inline constexpr uint32_t mouse_flags = 0x20000000;
-
-constexpr uint32_t frame_id(Position position) { return BMP_SELECTOR_LEVER + position; }
 
 // The plate: the boss in the middle, screws near the corners.
 inline constexpr Point boss_centre{88, 85};
