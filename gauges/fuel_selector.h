@@ -25,13 +25,13 @@ inline constexpr int mirror_column_sum = 175;  // left to right: x becomes 175 -
 
 struct Setting {
     Position position;
-    DialText label;     // two-word labels print one word per line, first word on top
-    MouseBox box;       // the mouse area over the label
-    uint32_t event;     // key event sent, always with value 0
-    double lever;       // dial direction of the lever's pointing end in this frame
-    DialPoint pivot;    // the lever's pivot and bolt in this frame (pixel edges at whole numbers)
+    DialText label;   // two-word labels print one word per line, first word on top
+    MouseBox box;     // the mouse area over the label
+    uint32_t event;   // key event sent, always with value 0
+    double lever;     // dial direction of the lever's pointing end in this frame
+    DialPoint pivot;  // the lever's pivot and bolt in this frame (pixel edges at whole numbers)
     Drawing drawing;
-    Position source;    // the frame mirrored, for mirrored frames
+    Position source;  // the frame mirrored, for mirrored frames
 };
 
 // Frame 2 is drawn on its own a little further right and turned a little

@@ -224,8 +224,8 @@ TEST_F(FuelSelector, LabelsInTurnGiveZeroToFiveAndTheirEvents) {
         values.push_back(value());
     }
     EXPECT_EQ(values, (std::vector<double>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(events(), (std::vector<bench::EventCall>{
-                            {65956, 0}, {65960, 0}, {65958, 0}, {65955, 0}, {65957, 0}, {65959, 0}}));
+    EXPECT_EQ(events(),
+              (std::vector<bench::EventCall>{{65956, 0}, {65960, 0}, {65958, 0}, {65955, 0}, {65957, 0}, {65959, 0}}));
 }
 
 // The pivot, the screw heads, the plate between labels and just past each box's
@@ -398,8 +398,8 @@ TEST_F(FuelSelector, EachFrameHoldsOneLeverAtItsExtentsWithTheBoltAtThePivot) {
         std::map<uint32_t, int> colours;
         for (uint32_t rgb : frame.pixels)
             if (rgb) ++colours[rgb];
-        const uint32_t body =
-            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        auto fewer = [](const auto& a, const auto& b) { return a.second < b.second; };
+        const uint32_t body = std::max_element(colours.begin(), colours.end(), fewer)->first;
         EXPECT_TRUE(bench::red(body) >= 32 && bench::red(body) <= 41 && bench::green(body) >= 32 &&
                     bench::green(body) <= 40 && bench::blue(body) >= 41 && bench::blue(body) <= 57)
             << std::hex << body;
@@ -451,7 +451,8 @@ TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
         const bench::Bitmap frame = picture(0x2700 + uint32_t(n));
         const bench::Bitmap plate = picture(0x2600);
         const bench::Image shown = bench::draw(run, pictures);
-        const double dx = std::sin(p.direction * std::numbers::pi / 180), dy = -std::cos(p.direction * std::numbers::pi / 180);
+        const double radians = p.direction * std::numbers::pi / 180;
+        const double dx = std::sin(radians), dy = -std::cos(radians);
         POINT tip{};
         double reach = -1e9;
         for (int y = 0; y < height; ++y)

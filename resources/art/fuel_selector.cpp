@@ -29,10 +29,10 @@ constexpr Box plate_box{1, 1, plate_size.x - 4.0, plate_size.y - 1.0};
 constexpr double plate_corner = 6;
 
 // The boss, by radius from its centre, outside in.
-constexpr double rim_outer = 52, rim_inner = 47;        // lighter rim
-constexpr double shadow_inner = 36;                      // dark shadow ring, rim_inner to here
-constexpr double grey_inner = 27.5;                      // mid-grey ring, shadow_inner to here
-constexpr double disc_radius = 21;                       // dark groove, grey_inner to here; then the disc
+constexpr double rim_outer = 52, rim_inner = 47;  // lighter rim
+constexpr double shadow_inner = 36;               // dark shadow ring, rim_inner to here
+constexpr double grey_inner = 27.5;               // mid-grey ring, shadow_inner to here
+constexpr double disc_radius = 21;                // dark groove, grey_inner to here; then the disc
 constexpr Colour disc = rgb(44, 44, 48);
 // The darkest shadow shows the panel: arcs of pure black, in dial directions.
 constexpr double upper_arc_radius = 39, upper_arc_from = 270, upper_arc_to = 445;  // 9 o'clock over the top
@@ -130,6 +130,9 @@ void draw_label(cairo_t* cr, const DialText& label) {
 constexpr Colour lever_body = rgb(36, 36, 49);
 constexpr Colour lever_edge = rgb(65, 65, 82);
 constexpr double half_width = lever_width / 2;
+constexpr double bevel_length = 5;  // of the sloping end, along the lever
+
+constexpr Colour brighter(Colour c, double by) { return {c.r + by, c.g + by, c.b + by}; }
 
 // A point in the lever's own terms: along its length from the pivot (towards
 // the pointing end) and across it (to the right of the pointing direction).
@@ -185,9 +188,10 @@ Colour lever_colour(const Setting& s, double x, double y) {
     const EdgeDistance e = edge_distance(p);
     const double page_normal = std::fmod(e.normal + s.lever, 360.0);
     // Lighter edges, brightest where they face the light.
-    if (e.inside < 1.75) return mix(rgb(54, 54, 68), rgb(76, 76, 96), 0.5 + 0.5 * lit(page_normal));
+    if (e.inside < 1.75) return brighter(lever_edge, 11 * lit(page_normal));
     // The bevelled end slopes down to its edge, lit or shaded as it faces.
-    if (p.u + lever_tail < 5) return mix(rgb(30, 30, 40), rgb(41, 40, 57), 0.5 + 0.5 * lit(std::fmod(180 + s.lever, 360.0)));
+    if (p.u + lever_tail < bevel_length)
+        return mix(rgb(30, 30, 40), rgb(41, 40, 57), 0.5 + 0.5 * lit(std::fmod(180 + s.lever, 360.0)));
     // The ridge along the middle: a light crest between a lit and a shaded flank.
     const double across = std::fabs(p.v);
     if (across < 0.75) return rgb(54, 54, 70);
