@@ -1,6 +1,7 @@
 #include "bench/commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,9 +31,12 @@ const char* usage =
     "  click MODULE GAUGE X Y [--flags F]\n"
     "                               calls the handler of the active mouse area at (X, Y)\n"
     "                               and prints the key events it sends\n"
-    "  check MODULE [GAUGE ...]     for every needle and calibration row: the drawn needle\n"
-    "                               points along the row's direction (within 1 degree) and\n"
-    "                               the face shows a mark there; fails on any miss\n"
+    "  check MODULE [GAUGE ...]     for every needle and calibration row: drives the needle\n"
+    "                               to the row's dial value (straight through the needle\n"
+    "                               model, not through its value function), then checks that\n"
+    "                               the drawn needle points along the row's direction (within\n"
+    "                               1 degree, measured from its pixels) and that the face shows\n"
+    "                               a mark there; fails on any miss\n"
     "  bench MODULE                 times full-panel frames against drawing backgrounds only\n"
     "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (nan, inf allowed).\n";
 
@@ -274,6 +278,11 @@ int panel(const Options& options, std::ostream& out) {
 
 // ---- check -----------------------------------------------------------------
 
+bool has_icon(const GaugeHeader* gauge) {
+    const auto elements = chain(gauge);
+    return std::any_of(elements.begin(), elements.end(), [](const ElementHeader* e) { return e->kind == element_icon; });
+}
+
 int check(const Options& options, std::ostream& out) {
     if (options.positional.empty()) throw UsageError("expected check MODULE [GAUGE ...]");
     Module module = load_module(options.positional[0]);
@@ -281,10 +290,32 @@ int check(const Options& options, std::ostream& out) {
     for (size_t i = 1; i < options.positional.size(); ++i) chosen.push_back(find_gauge(module, options.positional[i]));
     if (chosen.empty()) chosen = gauges(module);
     Pictures pictures{.module = &module, .bitmaps = {}};
-    int rows = 0, misses = 0;
+    int rows = 0, icons = 0, misses = 0;
     for (GaugeHeader* gauge : chosen) {
         const auto checked = check_gauge(gauge, pictures);
-        if (checked.empty()) out << gauge->name << ": no needles\n";
+        // Icons: every frame the value function can pick must exist.
+        for (ElementHeader* element : chain(gauge)) {
+            if (element->kind != element_icon) continue;
+            const auto* icon = reinterpret_cast<const IconElement*>(element);
+            std::string missing;
+            for (uint32_t frame = 0; frame < icon->frame_count; ++frame)
+                if (!has_bitmap(module, element->resource_id + frame)) {
+                    char id[16];
+                    std::snprintf(id, sizeof id, " 0x%04X", unsigned(element->resource_id + frame));
+                    missing += id;
+                }
+            char line[200];
+            std::snprintf(line, sizeof line, "%-13s %-12s %u frames 0x%04X-0x%04X  %s", gauge->name, describe(*element).c_str(),
+                          unsigned(icon->frame_count), unsigned(element->resource_id),
+                          unsigned(element->resource_id + icon->frame_count - 1),
+                          icon->frame_count == 0 ? "MISS: no frames"
+                          : missing.empty()      ? "ok"
+                                                 : "MISS: no bitmap");
+            out << line << missing << "\n";
+            misses += icon->frame_count == 0 || !missing.empty();
+            ++icons;
+        }
+        if (checked.empty() && !has_icon(gauge)) out << gauge->name << ": no needles or icons\n";
         for (const RowCheck& row : checked) {
             out << format(row) << "\n";
             ++rows;
@@ -292,7 +323,11 @@ int check(const Options& options, std::ostream& out) {
         }
     }
     char line[160];
-    std::snprintf(line, sizeof line, "%d calibration rows checked, %d missed\n", rows, misses);
+    if (icons)
+        std::snprintf(line, sizeof line, "%d calibration rows and %d icon%s checked, %d missed\n", rows, icons,
+                      icons == 1 ? "" : "s", misses);
+    else
+        std::snprintf(line, sizeof line, "%d calibration rows checked, %d missed\n", rows, misses);
     out << line;
     return misses ? 1 : 0;
 }
@@ -473,7 +508,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     } catch (const UsageError& error) {
         err << "gaugebench " << command << ": " << error.what() << "\n(gaugebench --help lists the commands)\n";
         return 2;
-    } catch (const Error& error) {
+    } catch (const std::exception& error) {
         err << "gaugebench " << command << ": " << error.what() << "\n";
         return 1;
     }

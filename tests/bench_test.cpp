@@ -196,6 +196,26 @@ TEST_F(Bench, IconShowsTheTruncatedValueHeldWithinItsFrames) {
     for (auto [value, frame] : cases) EXPECT_EQ(bench::icon_frame(icon, value), frame) << value;
 }
 
+TEST_F(Bench, RenderClicksBeforeDrawingAndCheckFindsEveryIconFrame) {
+    const std::string path = module_path().substr(0, module_path().find_last_of("/\\") + 1) + "render_click_test.png";
+    std::string out;
+    ASSERT_EQ(run({"render", module_path(), "fuel_selector", "--click", "80,150", "--click", "115,20", "-o", path}, &out), 0)
+        << out;
+    EXPECT_NE(out.find("key event 65955 (0x101A3) value 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("(115, 20) is outside every active mouse area"), std::string::npos) << out;
+    EXPECT_NE(out.find("icon 0x2700 shows frame 3 (0x2703)"), std::string::npos) << out;
+    bench::service_log().clear();
+
+    EXPECT_EQ(run({"check", module_path(), "fuel_selector"}, &out), 0) << out;
+    EXPECT_NE(out.find("6 frames 0x2700-0x2705  ok"), std::string::npos) << out;
+    auto* lever = element_at<IconElement>("fuel_selector", 1);
+    lever->frame_count = 7;
+    const int code = run({"check", module_path(), "fuel_selector"}, &out);
+    lever->frame_count = 6;
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("MISS: no bitmap 0x2706"), std::string::npos) << out;
+}
+
 TEST_F(Bench, CheckPassesOnAirspeed) {
     std::string out;
     EXPECT_EQ(run({"check", module_path(), "Airspeed"}, &out), 0) << out;
