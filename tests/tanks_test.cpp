@@ -1,13 +1,18 @@
 // The tank contents gauges "fuel0", "fuel1" and "fuel2": their records and the
 // four value functions.
 #include <float.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
+#include "bench/check.h"
 #include "gauges/tanks.h"
 #include "model/dial.h"
+#include "resources/resource_ids.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -319,6 +324,265 @@ TEST_F(Tanks, NoInputRaisesAnFpuExceptionFlag) {
         const double value = hand->value_function(hand);
         EXPECT_EQ(_clearfp() & fault_flags, 0u);
         EXPECT_EQ(value, n.empty_scale ? 100.0 : 0.0);
+    }
+}
+
+// ---- pictures ---------------------------------------------------------------------
+
+constexpr double pi = 3.14159265358979323846;
+
+bool is_red(uint32_t rgb) { return bench::red(rgb) > 140 && bench::green(rgb) < 90 && bench::blue(rgb) < 60; }
+bool is_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 200; }
+bool is_slate(uint32_t rgb) {
+    return std::abs(bench::red(rgb) - 58) <= 8 && std::abs(bench::green(rgb) - 66) <= 8 &&
+           std::abs(bench::blue(rgb) - 74) <= 8;
+}
+
+// The pixel at a dial direction and distance from a point (pixel centres).
+uint32_t pixel_at(const bench::Bitmap& b, DialPoint from, double degrees, double r) {
+    const double a = degrees * pi / 180;
+    return b.at(int(std::floor(from.x + r * std::sin(a))), int(std::floor(from.y - r * std::cos(a))));
+}
+
+constexpr DialPoint middle(Point p) { return {p.x + 0.5, p.y + 0.5}; }
+constexpr DialPoint dial_centre = middle(tanks::face_centre);
+
+// Direction about the dial's centre at which a direction from a pivot meets a
+// circle of radius r about that centre.
+double about_centre(DialPoint pivot, double degrees, double r) {
+    const double a = degrees * pi / 180, ux = std::sin(a), uy = -std::cos(a);
+    const double dx = pivot.x - dial_centre.x, dy = pivot.y - dial_centre.y, along = dx * ux + dy * uy;
+    const double t = -along + std::sqrt(along * along - (dx * dx + dy * dy) + r * r);
+    return dial_direction(dial_centre.x, dial_centre.y, pivot.x + t * ux, pivot.y + t * uy);
+}
+
+// Degrees clockwise from `from` to `to`.
+double clockwise(double from, double to) { return std::fmod(to - from + 720, 360); }
+
+const uint32_t faces[] = {BMP_FUEL0_FACE, BMP_FUEL1_FACE, BMP_FUEL2_FACE};
+
+// Round dials in pure black: nothing beyond the bezel, nothing black inside it.
+TEST(TankPictures, FacesAreRoundDialsInPureBlack) {
+    for (uint32_t id : faces) {
+        SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << id);
+        const bench::Bitmap face = bench::load_bitmap(module_under_test(), id);
+        int inside_black = 0, outside_ink = 0;
+        for (int y = 0; y < face.height; ++y)
+            for (int x = 0; x < face.width; ++x) {
+                const double r = std::hypot(x + 0.5 - dial_centre.x, y + 0.5 - dial_centre.y);
+                if (r > 77.0 && face.at(x, y) != 0) ++outside_ink;
+                if (r < 75.5 && face.at(x, y) == 0) ++inside_black;
+            }
+        EXPECT_EQ(outside_ink, 0);
+        EXPECT_EQ(inside_black, 0);
+        for (int i = 0; i < face.width; ++i) {
+            EXPECT_EQ(face.at(i, 0) | face.at(i, face.height - 1) | face.at(0, i) | face.at(face.width - 1, i), 0u);
+        }
+        EXPECT_TRUE(is_slate(face.at(110, 78))) << "the dial, right of the centre";
+        EXPECT_LT(bench::red(face.at(78, 151)), 60) << "the dark bezel";
+    }
+}
+
+// Along the MAIN band: red from the 0 end to the 25 tick, white on to 100.
+// The only other red is the "0".
+TEST(TankPictures, MainBandIsRedFromEmptyToTheQuarter) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_FUEL0_FACE);
+    const NeedleElement* hand = element(needles[0]);
+    const DialPoint pivot = middle(tanks::main_pivot);
+    const double empty = needle_direction(hand, 0), quarter = needle_direction(hand, 25);
+    const double sweep = clockwise(empty, needle_direction(hand, 100));
+    const double band = (tanks::main_band_inner + tanks::main_band_outer) / 2;
+    for (double along = 1; along < sweep - 1; along += 0.5) {
+        const double d = std::fmod(empty + along, 360);
+        SCOPED_TRACE(testing::Message() << "band at " << d);
+        const uint32_t rgb = pixel_at(face, pivot, d, band);
+        if (along < clockwise(empty, quarter) - 1) {
+            EXPECT_TRUE(is_red(rgb));
+        } else if (along > clockwise(empty, quarter) + 1) {
+            EXPECT_TRUE(is_white(rgb));
+        }
+    }
+    int red_inside = 0;
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x)
+            if (std::hypot(x + 0.5 - pivot.x, y + 0.5 - pivot.y) < 50 && is_red(face.at(x, y))) {
+                ++red_inside;
+                EXPECT_GT(dial_direction(pivot.x, pivot.y, x + 0.5, y + 0.5), 180.0) << "the red 0 is at the lower left";
+                EXPECT_LT(dial_direction(pivot.x, pivot.y, x + 0.5, y + 0.5), 270.0) << "the red 0 is at the lower left";
+            }
+    EXPECT_GT(red_inside, 10) << "the 0 is red";
+}
+
+// The two-scale faces: each band red from its 0 end to its 25 tick, white on to
+// 100; the RIGHT face has no lower scale and no red but its upper one's.
+TEST(TankPictures, PairBandsAreRedFromEmptyToTheQuarter) {
+    struct Scale {
+        uint32_t face;
+        const Needle& needle;
+        double empty_value, full_value;  // dial values at the scale's 0 and 100
+        double quarter_tick;
+    };
+    const Scale scales[] = {
+        {BMP_FUEL1_FACE, needles[2], 0, 100, 315},
+        {BMP_FUEL1_FACE, needles[1], 100, 0, 225},
+        {BMP_FUEL2_FACE, needles[3], 0, 100, 315},
+    };
+    const double band = (tanks::pair_band_inner + tanks::pair_band_outer) / 2;
+    for (const Scale& s : scales) {
+        SCOPED_TRACE(s.needle.name);
+        const bench::Bitmap face = bench::load_bitmap(module_under_test(), s.face);
+        const NeedleElement* hand = element(s.needle);
+        const DialPoint pivot = middle(tanks::on_pair_face(s.needle.pivot));
+        const double empty = about_centre(pivot, needle_direction(hand, s.empty_value), band);
+        const double full = about_centre(pivot, needle_direction(hand, s.full_value), band);
+        const double quarter = about_centre(pivot, s.quarter_tick, band);
+        // Upper scales run clockwise from 0 to 100, the NOSE scale the other way.
+        const bool upper = s.empty_value == 0;
+        const double from = upper ? empty : full, sweep = clockwise(from, upper ? full : empty);
+        const double red_from = upper ? 0 : clockwise(from, quarter), red_to = upper ? clockwise(from, quarter) : sweep;
+        int red = 0;
+        for (double along = 1; along < sweep - 1; along += 0.5) {
+            const double d = std::fmod(from + along, 360);
+            SCOPED_TRACE(testing::Message() << "band at " << d << " about the centre");
+            const uint32_t rgb = pixel_at(face, dial_centre, d, band);
+            if (along > red_from + 1 && along < red_to - 1) {
+                EXPECT_TRUE(is_red(rgb));
+                ++red;
+            } else if (along < red_from - 1 || along > red_to + 1) {
+                EXPECT_TRUE(is_white(rgb));
+            }
+        }
+        EXPECT_GT(red, 20);
+    }
+    const bench::Bitmap right = bench::load_bitmap(module_under_test(), BMP_FUEL2_FACE);
+    for (int y = 79; y < right.height; ++y)
+        for (int x = 0; x < right.width; ++x) {
+            const double r = std::hypot(x + 0.5 - dial_centre.x, y + 0.5 - dial_centre.y);
+            if (r < 69) {
+                ASSERT_TRUE(is_slate(right.at(x, y))) << "the RIGHT face's lower half is plain, at " << x << ", " << y;
+            }
+        }
+}
+
+// The RIGHT face is the LEFT and NOSE face's upper half but for its caption.
+TEST(TankPictures, RightFaceIsTheUpperHalfOfTheLeftAndNoseFace) {
+    const bench::Bitmap pair = bench::load_bitmap(module_under_test(), BMP_FUEL1_FACE);
+    const bench::Bitmap right = bench::load_bitmap(module_under_test(), BMP_FUEL2_FACE);
+    int differ = 0;
+    for (int y = 0; y <= 62; ++y)
+        for (int x = 0; x < pair.width; ++x) {
+            const bool caption = y >= 46 && x >= 52 && x <= 105;
+            if (caption) continue;
+            const uint32_t a = pair.at(x, y), b = right.at(x, y);
+            if (std::abs(bench::red(a) - bench::red(b)) > 8 || std::abs(bench::green(a) - bench::green(b)) > 8 ||
+                std::abs(bench::blue(a) - bench::blue(b)) > 8)
+                ++differ;
+        }
+    EXPECT_EQ(differ, 0);
+}
+
+// Quarter ticks: on MAIN where the calibration puts 25, 50 and 75; on the
+// two-scale faces on the diagonals and the vertical seen from each pivot.
+// Each shows as marking pixels inward of its band.
+TEST(TankPictures, QuarterTicksStandWhereDescribed) {
+    struct Tick {
+        uint32_t face;
+        Point pivot;  // on the picture
+        double direction;
+    };
+    std::vector<Tick> ticks;
+    const NeedleElement* main = element(needles[0]);
+    for (double v : {25.0, 50.0, 75.0}) ticks.push_back({BMP_FUEL0_FACE, tanks::main_pivot, needle_direction(main, v)});
+    for (uint32_t face : {BMP_FUEL1_FACE, BMP_FUEL2_FACE})
+        for (double d : tanks::upper_ticks) ticks.push_back({face, tanks::on_pair_face(tanks::upper_pivot), d});
+    for (double d : tanks::lower_ticks) ticks.push_back({BMP_FUEL1_FACE, tanks::on_pair_face(tanks::lower_pivot), d});
+    // The stretch from 5 px to 1 px inside the band's inner edge, along a direction.
+    auto inside_band = [](const Tick& t, double d) {
+        if (t.face == BMP_FUEL0_FACE) return std::pair(tanks::main_band_inner - 5, tanks::main_band_inner - 1);
+        const DialPoint p = middle(t.pivot);
+        const double a = d * pi / 180, ux = std::sin(a), uy = -std::cos(a);
+        const double dx = p.x - dial_centre.x, dy = p.y - dial_centre.y, along = dx * ux + dy * uy;
+        const double r = tanks::pair_band_inner;
+        const double edge = -along + std::sqrt(along * along - (dx * dx + dy * dy) + r * r);
+        return std::pair(edge - 5, edge - 1);
+    };
+    EXPECT_EQ(tanks::upper_ticks, (std::array<double, 3>{315, 0, 45}));
+    EXPECT_EQ(tanks::lower_ticks, (std::array<double, 3>{225, 180, 135}));
+    bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
+    for (const Tick& t : ticks) {
+        SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << t.face << std::dec << " at " << t.direction);
+        bench::Image face(tanks::face_size.x, tanks::face_size.y);
+        bench::draw_bitmap(face, library.get(t.face), 0, 0);
+        const DialPoint p = middle(t.pivot);
+        const auto [from, to] = inside_band(t, t.direction);
+        EXPECT_GE(bench::marking_pixels(face, p.x, p.y, t.direction, from, to), 3);
+        for (double side : {t.direction - 6, t.direction + 6}) {
+            const auto [side_from, side_to] = inside_band(t, side);
+            EXPECT_EQ(bench::marking_pixels(face, p.x, p.y, side, side_from, side_to), 0) << "nothing beside it";
+        }
+    }
+}
+
+// Both needles: white along the middle, grey at the edges, full height at the
+// left, tapering to a one-pixel point in the last column; the pivot offset puts
+// the tip 60 and 43 px out.
+TEST(TankPictures, NeedlesTaperToAPointOnTheirPivotRow) {
+    struct Hand {
+        uint32_t id;
+        Point pivot;
+        int tip_distance;
+    };
+    const Hand hands[] = {{BMP_FUEL0_NEEDLE, tanks::main_needle_pivot, 60}, {BMP_TANK_NEEDLE, tanks::short_needle_pivot, 43}};
+    for (const Hand& h : hands) {
+        SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << h.id);
+        const bench::Bitmap b = bench::load_bitmap(module_under_test(), h.id);
+        const int tip = b.width - 1;
+        EXPECT_EQ(tip - h.pivot.x, h.tip_distance);
+        for (int y = 0; y < b.height; ++y) {
+            EXPECT_NE(b.at(0, y), 0u) << "full height at the left, row " << y;
+            EXPECT_EQ(b.at(tip, y) != 0, y == h.pivot.y) << "the point, row " << y;
+        }
+        EXPECT_TRUE(is_white(b.at(h.pivot.x, h.pivot.y)));
+        EXPECT_LT(bench::red(b.at(0, 0)), 200) << "grey edge";
+        int previous = b.height;
+        for (int x = 0; x < b.width; ++x) {
+            int height = 0;
+            for (int y = 0; y < b.height; ++y) {
+                height += b.at(x, y) != 0;
+                EXPECT_EQ(b.at(x, y) != 0, b.at(x, b.height - 1 - y) != 0) << "symmetric about the pivot row, x " << x;
+            }
+            EXPECT_LE(height, previous) << "tapers, x " << x;
+            EXPECT_GE(height, 1) << "unbroken, x " << x;
+            previous = height;
+        }
+    }
+}
+
+// 0x1700 is the very picture of 0x1500, byte for byte.
+TEST(TankPictures, SpareNeedleIsTheShortNeedlesPicture) {
+    auto bytes = [](uint32_t id) {
+        HMODULE module = module_under_test().handle;
+        HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(id), bench::resource_language);
+        EXPECT_NE(found, nullptr);
+        if (!found) return std::string();
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        return std::string(data, SizeofResource(module, found));
+    };
+    const std::string spare = bytes(BMP_TANK_NEEDLE_SPARE);
+    EXPECT_FALSE(spare.empty());
+    EXPECT_TRUE(spare == bytes(BMP_TANK_NEEDLE));
+}
+
+// The bench turns every needle to each of its rows and finds it on its mark.
+TEST(TankPictures, BenchCheckFindsEveryRowOnItsMark) {
+    for (const char* gauge : {"fuel0", "fuel1", "fuel2"}) {
+        bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
+        const auto rows = bench::check_gauge(gauge_named(gauge), library);
+        EXPECT_EQ(rows.size(), std::string(gauge) == "fuel1" ? 4u : 2u) << gauge;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(bench::format(row));
+            EXPECT_TRUE(row.ok());
+        }
     }
 }
 

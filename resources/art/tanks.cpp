@@ -174,25 +174,25 @@ Image draw_pair_face(bool with_nose) {
 }
 
 // White needle with grey edges, lying along its pivot row: full height at the
-// left, tapering to a one-pixel point in the last column.
-Image draw_needle(Point size) {
+// left, tapering evenly to a one-pixel point in the last column. Drawn pixel by
+// pixel, so both halves mirror each other exactly.
+Image draw_needle(Point size, Point pivot) {
     Canvas canvas(size);
     cairo_t* cr = canvas.cr;
-    const double w = size.x, h = size.y, axis = h / 2;
-    cairo_new_path(cr);
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, w - 1, axis - 0.5);
-    cairo_line_to(cr, w, axis - 0.5);
-    cairo_line_to(cr, w, axis + 0.5);
-    cairo_line_to(cr, w - 1, axis + 0.5);
-    cairo_line_to(cr, 0, h);
-    cairo_close_path(cr);
-    set_field(cr, canvas.width, canvas.height, [&](double x, double y) {
-        const double half = std::max(0.5, axis * (1 - x / (w - 1)));
-        const double off = std::min(1.0, std::abs(y - axis) / half);
-        return mix(white, grey(150), off * off);
-    });
-    cairo_fill(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const int tip = size.x - 1, half = pivot.y;  // rows either side of the pivot row
+    for (int x = 0; x <= tip; ++x) {
+        const int reach = int(std::lround(double(half) * (tip - x) / tip));
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int off = std::abs(dy);
+            const Colour colour = reach == 0   ? grey(215)  // the point
+                                  : off == 0       ? white
+                                  : off == reach   ? grey(150)
+                                  : off == reach - 1 ? grey(212)
+                                                   : white;
+            fill_box(cr, pixel_box(x, x, pivot.y + dy, pivot.y + dy), colour);
+        }
+    }
     return canvas.finish();
 }
 
@@ -225,12 +225,12 @@ Image draw_fuel0_face() {
     return canvas.finish();
 }
 
-Image draw_fuel0_needle() { return draw_needle(tanks::main_needle_size); }
+Image draw_fuel0_needle() { return draw_needle(tanks::main_needle_size, tanks::main_needle_pivot); }
 
 Image draw_fuel1_face() { return draw_pair_face(true); }
 
 Image draw_fuel2_face() { return draw_pair_face(false); }
 
-Image draw_tank_needle() { return draw_needle(tanks::short_needle_size); }
+Image draw_tank_needle() { return draw_needle(tanks::short_needle_size, tanks::short_needle_pivot); }
 
 }  // namespace art
