@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <sstream>
 
 #include "bench/commands.h"
+#include "bench/needle.h"
 #include "bench/render.h"
 #include "gauges/brake.h"
 #include "model/dial.h"
@@ -139,26 +139,31 @@ TEST_F(Brake, NeedlesTurnClockwiseAlongTheirScales) {
         EXPECT_NEAR(second, e.second, 0.05);
         EXPECT_NEAR(clockwise(first, second), e.turn, 0.1);
     }
-    // The large needle's rows are exactly opposite, level with its pivot:
-    // turning clockwise from 0 at 9 o'clock it passes 12 o'clock at 30 and
-    // never enters the lower half of the dial, where the small scales are.
+    // The large needle's rows are exactly opposite, level with its pivot, so
+    // its way from 0 to 60 is set by the clockwise rule alone: over the top,
+    // through 12 o'clock at 30, never through the lower half of the dial
+    // where the small scales are.
     const NeedleElement* big = needle(large);
     const Point pivot = big->header.position, zero = big->calibration[0].point, top = big->calibration[1].point;
     EXPECT_EQ(zero.y, pivot.y);
     EXPECT_EQ(top.y, pivot.y);
     EXPECT_LT(zero.x, pivot.x) << "0 at 9 o'clock";
     EXPECT_GT(top.x, pivot.x) << "60 at 3 o'clock";
-    for (double value = 0; value <= 60; value += 1) {
-        const double d = std::fmod(270.0 + 180.0 * value / 60, 360.0);
+    for (double value = 0; value <= 60; value += 2.5) {
+        const double d = bench::dial_degrees(bench::needle_target(*big, value));
         EXPECT_TRUE(d >= 270.0 || d <= 90.0) << value << " points into the lower half at " << d;
     }
-    EXPECT_EQ(std::fmod(270.0 + 180.0 * 30 / 60, 360.0), 0.0) << "30 at 12 o'clock";
-    // The starboard table starts at its top value and falls: the needle turns
-    // clockwise as the value drops from 12 to 0, so anticlockwise as it rises.
+    EXPECT_NEAR(bench::dial_degrees(bench::needle_target(*big, 30)), 0.0, 1e-9) << "30 at 12 o'clock";
+    // The starboard table starts at its top value: as the value falls from 12
+    // to 0 the needle turns clockwise, down the right side through 3 o'clock.
     const NeedleElement* right = needle(starb);
     EXPECT_GT(right->calibration[0].value, right->calibration[1].value);
-    EXPECT_LT(needle(port)->calibration[0].value, needle(port)->calibration[1].value);
-    EXPECT_LT(big->calibration[0].value, big->calibration[1].value);
+    double before = bench::needle_target(*right, 12);
+    for (double value = 11; value >= 0; value -= 1) {
+        const double now = bench::needle_target(*right, value);
+        EXPECT_NEAR(now - before, 142.9 / 12, 0.05) << "from " << value + 1 << " to " << value;
+        before = now;
+    }
 }
 
 TEST_F(Brake, MouseListOnlyCarriesTheTooltip) {

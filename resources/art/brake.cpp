@@ -156,7 +156,7 @@ void draw_small_scales(cairo_t* cr) {
     // and 76, its end marks through its own calibration points.
     auto mirrored = [](Point p) { return Point{brake::mirror_x(p.x), p.y}; };
     cairo_save(cr);
-    cairo_translate(cr, brake::mirror_x(0) + 1, 0);
+    cairo_translate(cr, brake::mirror_x(0) + 1, 0);  // x -> 152 - x: pixel x lands on mirror_x(x)
     cairo_scale(cr, -1, 1);
     draw_small_scale(cr, brake::port_pivot, mirrored(brake::starb_scale[1].point), mirrored(brake::starb_scale[0].point),
                      radius);
