@@ -64,4 +64,15 @@ inline constexpr double pair_band_outer = 66.0;
 inline constexpr std::array<double, 3> upper_ticks{{315.0, 0.0, 45.0}};    // 25, 50, 75
 inline constexpr std::array<double, 3> lower_ticks{{225.0, 180.0, 135.0}};  // NOSE 25, 50, 75
 
+// Captions, centred on the pivots' column: the rows their ink fills.
+struct Caption {
+    const char* text;
+    int top;
+    int bottom;
+};
+inline constexpr Caption main_caption{"MAIN", 52, 61};    // just above the pivot
+inline constexpr Caption left_caption{"LEFT", 48, 55};    // just above the LEFT pivot
+inline constexpr Caption nose_caption{"NOSE", 102, 109};  // just below the NOSE pivot
+inline constexpr Caption right_caption{"RIGHT", 54, 61};  // just above the RIGHT pivot
+
 }  // namespace tanks

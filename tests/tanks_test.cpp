@@ -3,6 +3,7 @@
 #include <float.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -555,6 +556,33 @@ TEST(TankPictures, NeedlesTaperToAPointOnTheirPivotRow) {
             EXPECT_GE(height, 1) << "unbroken, x " << x;
             previous = height;
         }
+    }
+}
+
+// Each caption's white ink fills its rows and is centred on the pivots' column.
+TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
+    struct Placed {
+        uint32_t face;
+        const tanks::Caption& caption;
+    };
+    const Placed placed[] = {{BMP_FUEL0_FACE, tanks::main_caption},
+                             {BMP_FUEL1_FACE, tanks::left_caption},
+                             {BMP_FUEL1_FACE, tanks::nose_caption},
+                             {BMP_FUEL2_FACE, tanks::right_caption}};
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.caption.text);
+        const bench::Bitmap face = bench::load_bitmap(module_under_test(), p.face);
+        int left = face.width, right = -1, top = face.height, bottom = -1;
+        for (int y = p.caption.top - 3; y <= p.caption.bottom + 3; ++y)
+            for (int x = 50; x <= 106; ++x)
+                if (is_white(face.at(x, y))) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(top, p.caption.top);
+        EXPECT_EQ(bottom, p.caption.bottom);
+        EXPECT_NEAR((left + right + 1) / 2.0, tanks::face_centre.x + 0.5, 0.5);
+        EXPECT_GT(right - left, 2 * (bottom - top)) << "a word, not a mark";
     }
 }
 

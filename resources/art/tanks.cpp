@@ -89,9 +89,9 @@ void numeral_at(cairo_t* cr, DialPoint pivot, double direction, double r_mark, d
 }
 
 // Caption centred on the pivots' column, its ink filling the rows top to bottom.
-void caption(cairo_t* cr, const char* text, double column, int top, int bottom) {
+void caption(cairo_t* cr, const tanks::Caption& c, double column) {
     constexpr double half_width = 30;
-    text_fitted(cr, font, text, {column - half_width, double(top), column + half_width, bottom + 1.0}, white);
+    text_fitted(cr, font, c.text, {column - half_width, double(c.top), column + half_width, c.bottom + 1.0}, white);
 }
 
 // ---- MAIN ------------------------------------------------------------------------
@@ -165,10 +165,10 @@ Image draw_pair_face(bool with_nose) {
     draw_pair_scale(cr, upper_scale());
     if (with_nose) {
         draw_pair_scale(cr, lower_scale());
-        caption(cr, "LEFT", dial_centre.x, 48, 55);
-        caption(cr, "NOSE", dial_centre.x, 102, 109);
+        caption(cr, tanks::left_caption, dial_centre.x);
+        caption(cr, tanks::nose_caption, dial_centre.x);
     } else {
-        caption(cr, "RIGHT", dial_centre.x, 54, 61);
+        caption(cr, tanks::right_caption, dial_centre.x);
     }
     return canvas.finish();
 }
@@ -221,7 +221,7 @@ Image draw_fuel0_face() {
         numeral_at(cr, pivot, direction(percent), end ? main_hook_in : main_tick_in, percent, main_numeral_size,
                    percent == 0 ? main_red : white);
     }
-    caption(cr, "MAIN", pivot.x, 52, 61);
+    caption(cr, tanks::main_caption, pivot.x);
     return canvas.finish();
 }
 
