@@ -214,11 +214,12 @@ bool is_pe32_dll(const std::string& path, std::string& why) {
 
 }  // namespace
 
-Module load_module(const std::string& path) {
+Module load_module(const std::string& path, const std::string& copy) {
+    const std::string& file = copy.empty() ? path : copy;
     std::string why;
-    if (!is_pe32_dll(path, why)) throw Error(path + ": " + why);
+    if (!is_pe32_dll(file, why)) throw Error(path + ": " + why);
     Module module{.path = path};
-    module.handle = LoadLibraryA(path.c_str());
+    module.handle = LoadLibraryA(file.c_str());
     if (!module.handle) throw Error(path + ": cannot load: " + system_message(GetLastError()));
     module.import_table = reinterpret_cast<ImportRow*>(GetProcAddress(module.handle, "ImportTable"));
     module.linkage = reinterpret_cast<ModuleLinkage*>(GetProcAddress(module.handle, "Linkage"));

@@ -87,7 +87,9 @@ struct Module {
 
 // Loads a gauge module as the simulator does: checks both exports and their
 // ids and installs the service table. Throws Error naming the file and the fault.
-Module load_module(const std::string& path);
+// With `copy` (a copy of the file the caller made) it loads the copy, which
+// leaves the file itself free to be rebuilt, and still names `path` in errors.
+Module load_module(const std::string& path, const std::string& copy = {});
 void unload_module(Module& module);
 
 std::vector<GaugeHeader*> gauges(const Module& module);
