@@ -390,23 +390,29 @@ int benchmark(const Options& options, std::ostream& out) {
 
 // ---- shared pieces ---------------------------------------------------------
 
-ClickResult click(GaugeHeader* gauge, Point point, std::optional<uint32_t> flags) {
-    ClickResult result;
-    int row = 0;
-    for (const MouseRect* rect = gauge->mouse_rects; rect && rect->kind != mouse_end && row < 1000; ++rect) {
-        ++row;
+const MouseRect* area_at(const GaugeHeader* gauge, Point point, int* row) {
+    int at = 0;
+    for (const MouseRect* rect = gauge->mouse_rects; rect && rect->kind != mouse_end && at < 1000; ++rect) {
+        ++at;
         if (rect->kind != mouse_area || !rect->handler) continue;
         const MouseBox& box = rect->box;
         if (point.x < box.x || point.x >= box.x + box.width || point.y < box.y || point.y >= box.y + box.height) continue;
-        result.area = rect;
-        result.row = row;
-        result.flags = flags ? *flags : rect->mouse_flags;
-        const size_t before = service_log().events.size();
-        result.returned = call_mouse_handler(*rect, gauge, point, result.flags);
-        const auto& events = service_log().events;
-        result.events.assign(events.begin() + long(before), events.end());
-        break;
+        if (row) *row = at;
+        return rect;
     }
+    return nullptr;
+}
+
+ClickResult click(GaugeHeader* gauge, Point point, std::optional<uint32_t> flags) {
+    ClickResult result;
+    const MouseRect* rect = area_at(gauge, point, &result.row);
+    if (!rect) return result;
+    result.area = rect;
+    result.flags = flags ? *flags : rect->mouse_flags;
+    const size_t before = service_log().events.size();
+    result.returned = call_mouse_handler(*rect, gauge, point, result.flags);
+    const auto& events = service_log().events;
+    result.events.assign(events.begin() + long(before), events.end());
     return result;
 }
 
@@ -433,10 +439,12 @@ constexpr uint32_t panel_colour = 0x3c423c;  // the panel showing through the bl
 constexpr uint32_t label_colour = 0xe6e6dc;
 }  // namespace
 
-Panel start_panel(const Module& module, Pictures& pictures) {
+Panel start_panel(const Module& module, Pictures& pictures) { return start_panel(gauges(module), pictures); }
+
+Panel start_panel(const std::vector<GaugeHeader*>& chosen, Pictures& pictures) {
     Panel panel;
     int cell_w = 0, cell_h = 0;
-    for (GaugeHeader* gauge : gauges(module)) {
+    for (GaugeHeader* gauge : chosen) {
         panel.runs.push_back(start_gauge(gauge, pictures));
         cell_w = std::max(cell_w, panel.runs.back().width);
         cell_h = std::max(cell_h, panel.runs.back().height);

@@ -24,6 +24,10 @@ struct ClickResult {
     std::vector<EventCall> events;
 };
 
+// The active area (kind 2, with a handler) of the gauge that holds `point`,
+// the first in list order; 0 for none. `row` gets its 1-based list row.
+const MouseRect* area_at(const GaugeHeader* gauge, Point point, int* row = nullptr);
+
 // Hit-tests the gauge's active areas and calls the handler of the one hit with
 // the point and the flags (the area's own mouse flags when none are given).
 ClickResult click(GaugeHeader* gauge, Point point, std::optional<uint32_t> flags = std::nullopt);
@@ -37,6 +41,8 @@ struct Panel {
 };
 
 Panel start_panel(const Module& module, Pictures& pictures);
+// The same layout for the gauges given, in that order.
+Panel start_panel(const std::vector<GaugeHeader*>& chosen, Pictures& pictures);
 // Draws every gauge (or only each gauge's background) with its label.
 Image draw_panel(const Panel& panel, Pictures& pictures, bool backgrounds_only = false);
 
