@@ -15,9 +15,7 @@
 
 namespace bench {
 
-namespace {
-
-const char* usage =
+const char* const usage_text =
     "usage: gaugebench COMMAND MODULE [ARGS...]\n"
     "  list MODULE                  each gauge: name, background size, elements in drawing\n"
     "                               order, the tokens its needles read, its mouse areas\n"
@@ -38,7 +36,23 @@ const char* usage =
     "                               1 degree, measured from its pixels) and that the face shows\n"
     "                               a mark there; fails on any miss\n"
     "  bench MODULE                 times full-panel frames against drawing backgrounds only\n"
-    "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (nan, inf allowed).\n";
+    "  view MODULE [GAUGE ...] [--zoom K]\n"
+    "                               a live window on the gauges named (all of them, as a\n"
+    "                               panel, when none are), updated 18 times a second. Beside\n"
+    "                               them every variable the module reads: Up/Down picks one,\n"
+    "                               Left/Right or the wheel change it by 1 (Shift 10, Ctrl\n"
+    "                               100), or type a number and Enter. Z zooms 1x-4x (also\n"
+    "                               Ctrl+wheel); clicks reach the module's mouse areas; the\n"
+    "                               key events sent are listed; the module is reloaded when\n"
+    "                               its file changes, keeping the values. Escape closes.\n"
+    "                [--updates-per-key N] [--state FILE]\n"
+    "                               for tests: exactly N updates after each key, click or\n"
+    "                               reload instead of 18 a second, and the window's state\n"
+    "                               written to FILE after each\n"
+    "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (nan, inf allowed).\n"
+    "The bench runs the module's code in its own process: load only modules you trust.\n";
+
+namespace {
 
 struct UsageError : Error {
     using Error::Error;
@@ -479,7 +493,7 @@ Image draw_panel(const Panel& panel, Pictures& pictures, bool backgrounds_only) 
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? err : out) << usage;
+        (args.empty() ? err : out) << usage_text;
         return args.empty() ? 2 : 0;
     }
     const std::string& command = args[0];

@@ -10,6 +10,9 @@
 
 namespace bench {
 
+// What every command takes, as --help prints it.
+extern const char* const usage_text;
+
 // Runs one command line (without the program name); returns the exit code:
 // 0 done, 1 the module or a check failed, 2 wrong arguments.
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,717 @@
+// gaugebench view: the gauges of a module in a window, updated as the simulator
+// updates them, with every variable the module reads at hand to change, its
+// mouse areas live and the module reloaded whenever its file is rebuilt.
+//
+// Everything drawn inside a gauge comes from the bench's own updating and
+// drawing (bench/render.h), so the window shows what `gaugebench render` and
+// `gaugebench panel` write; this file only adds the window around it.
+#include "bench/view.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "bench/commands.h"
+#include "bench/needle.h"
+
+namespace bench {
+
+namespace {
+
+constexpr double updates_per_second = 18.0;
+constexpr DWORD tick_ms = 10;            // timer period; updates are counted against the clock
+constexpr DWORD settle_ms = 300;         // a changed file must keep still this long before a reload
+constexpr int catch_up = 4;              // most updates made in one tick after a stall
+constexpr int side_width = 420;          // the text pane right of the gauges
+constexpr int line_height = 16;
+constexpr int text_margin = 10;
+constexpr size_t shown_events = 10;
+constexpr COLORREF backdrop = RGB(0x3c, 0x42, 0x3c);  // as behind the gauges of the panel picture
+constexpr COLORREF pane_colour = RGB(0xf2, 0xf2, 0xee);
+constexpr COLORREF selected_colour = RGB(0xc8, 0xd8, 0xf0);
+constexpr COLORREF error_colour = RGB(0xb4, 0x10, 0x10);
+
+struct UsageError : Error {
+    using Error::Error;
+};
+
+// A variable of the module: a needle's or icon's source token, or a
+// standalone ModuleVar the bench has seen the module read.
+struct Variable {
+    uint32_t token = 0;
+    std::string readers;
+};
+
+struct FileStamp {
+    bool exists = false;
+    uint64_t written = 0;
+    uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    return {.exists = true,
+            .written = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime,
+            .size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
+}
+
+// One loaded build of the module and what is shown of it. Runs and pictures
+// point into the module, so they go first.
+struct Loaded {
+    Module module;
+    std::string copy;  // the file actually loaded, a copy of the module file
+    std::unique_ptr<Pictures> pictures;
+    Panel panel;
+    ~Loaded() {
+        panel = {};
+        pictures.reset();
+        unload_module(module);
+        if (!copy.empty()) DeleteFileA(copy.c_str());
+    }
+};
+
+struct View {
+    // arguments
+    std::string path;
+    std::vector<std::string> names;  // the gauges asked for; none: all
+    int zoom = 1;
+    int updates_per_key = 0;  // 0: 18 updates a second
+    std::string state_path;
+
+    std::unique_ptr<Loaded> loaded;
+    FileStamp loaded_stamp;
+    FileStamp pending_stamp;
+    DWORD pending_since = 0;
+    int loads = 0;
+    int copies = 0;
+    std::string error;  // shown in red until the next successful load
+
+    std::vector<Variable> variables;
+    uint32_t selected = 0;  // token of the variable picked
+    std::string typing;     // a value being typed for it
+    std::deque<std::string> events;  // newest first
+
+    int hover_gauge = -1;
+    const MouseRect* hover_area = nullptr;
+    int hover_row = 0;
+    Point hover_point{};
+
+    ULONGLONG started = 0;
+    long long updates_done = 0;
+    int inputs = 0;
+    HWND window = nullptr;
+    std::ostream* err = nullptr;  // load errors also go here, as on the command line
+};
+
+View* the_view = nullptr;
+
+std::string format_value(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(value));
+    return text;
+}
+
+double value_of(uint32_t token) {
+    const auto found = sim_vars().find(token);
+    return found == sim_vars().end() ? 0.0 : found->second;
+}
+
+// ---- loading ---------------------------------------------------------------
+
+// Loads a fresh copy of the module file, so that the file stays free to be
+// rebuilt while the window shows it, and lays out the gauges asked for.
+// Throws Error as the other commands do, naming the module file.
+std::unique_ptr<Loaded> load(View& view) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    auto loaded = std::make_unique<Loaded>();
+    const std::string copy = std::string(temp) + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++view.copies) + ".gau";
+    if (!CopyFileA(view.path.c_str(), copy.c_str(), FALSE)) {
+        // Let the loader name what is wrong with the file, as on the command line.
+        Module direct = load_module(view.path);
+        unload_module(direct);
+        throw Error(view.path + ": cannot copy it to " + copy + " (error " + std::to_string(GetLastError()) + ")");
+    }
+    loaded->copy = copy;
+    loaded->module = load_module(view.path, copy);
+    loaded->pictures = std::make_unique<Pictures>(Pictures{.module = &loaded->module, .bitmaps = {}});
+    std::vector<GaugeHeader*> chosen;
+    for (const std::string& name : view.names) chosen.push_back(find_gauge(loaded->module, name));
+    if (chosen.empty()) chosen = gauges(loaded->module);
+    loaded->panel = start_panel(chosen, *loaded->pictures);
+    return loaded;
+}
+
+// The source variables of the gauges shown, then the standalone ones seen so
+// far that are still read.
+void list_variables(View& view) {
+    std::vector<Variable> list;
+    auto add = [&](uint32_t token, const std::string& reader) {
+        for (Variable& variable : list)
+            if (variable.token == token) {
+                if (variable.readers.find(reader) == std::string::npos) variable.readers += ", " + reader;
+                return;
+            }
+        list.push_back({token, reader});
+    };
+    for (const GaugeRun& run : view.loaded->panel.runs)
+        for (const ElementState& state : run.elements) {
+            const ElementHeader* element = state.element;
+            uint32_t token = 0;
+            if (element->kind == element_needle) token = reinterpret_cast<const NeedleElement*>(element)->source.token;
+            if (element->kind == element_icon) token = reinterpret_cast<const IconElement*>(element)->source.token;
+            if (token) add(token, std::string(run.gauge->name) + " " + describe(*element));
+        }
+    view.variables = list;
+    if (!view.selected && !list.empty()) view.selected = list.front().token;
+}
+
+// Tokens the module read itself during the last updates join the list.
+void note_reads(View& view, const GaugeRun& run) {
+    for (const ReadCall& read : service_log().reads) {
+        const std::string reader = std::string(run.gauge->name) + " value function";
+        auto found = std::find_if(view.variables.begin(), view.variables.end(),
+                                  [&](const Variable& variable) { return variable.token == read.token; });
+        if (found == view.variables.end())
+            view.variables.push_back({read.token, reader});
+        else if (found->readers.find(reader) == std::string::npos)
+            found->readers += ", " + reader;
+        if (!view.selected) view.selected = read.token;
+    }
+    service_log().reads.clear();
+}
+
+void update_all(View& view, int count) {
+    if (!view.loaded) return;
+    for (int i = 0; i < count; ++i)
+        for (GaugeRun& run : view.loaded->panel.runs) {
+            try {
+                update(run);
+            } catch (const Error& error) {
+                view.error = std::string("gaugebench view: ") + error.what();
+            }
+            note_reads(view, run);
+        }
+}
+
+// ---- the window's size and state -------------------------------------------
+
+int gauges_width(const View& view) { return view.loaded ? view.loaded->panel.width * view.zoom : 200; }
+int gauges_height(const View& view) { return view.loaded ? view.loaded->panel.height * view.zoom : 200; }
+
+int text_lines(const View& view) { return 6 + int(view.variables.size()) + 3 + int(shown_events) + 8; }
+
+void fit_window(View& view) {
+    RECT wanted{0, 0, gauges_width(view) + side_width,
+                std::max(gauges_height(view), text_lines(view) * line_height + 2 * text_margin)};
+    const DWORD style = DWORD(GetWindowLongA(view.window, GWL_STYLE));
+    AdjustWindowRect(&wanted, style, FALSE);
+    SetWindowPos(view.window, nullptr, 0, 0, wanted.right - wanted.left, wanted.bottom - wanted.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void write_state(const View& view) {
+    if (view.state_path.empty()) return;
+    const std::string temporary = view.state_path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        POINT origin{0, 0};
+        ClientToScreen(view.window, &origin);
+        out << "inputs " << view.inputs << "\n"
+            << "loads " << view.loads << "\n"
+            << "zoom " << view.zoom << "\n"
+            << "origin " << origin.x << " " << origin.y << "\n";
+        if (view.loaded) {
+            const Panel& panel = view.loaded->panel;
+            for (size_t g = 0; g < panel.runs.size(); ++g) {
+                const GaugeRun& run = panel.runs[g];
+                out << "gauge " << run.gauge->name << " " << panel.places[g].x << " " << panel.places[g].y << " "
+                    << run.width << " " << run.height << "\n";
+                for (const ElementState& state : run.elements) {
+                    if (state.element->kind == element_needle)
+                        out << "needle " << run.gauge->name << " " << describe(*state.element) << " "
+                            << format_value(dial_degrees(state.angle)) << "\n";
+                    if (state.element->kind == element_icon)
+                        out << "frame " << run.gauge->name << " " << hex(state.element->resource_id + state.frame)
+                            << "\n";
+                }
+            }
+        }
+        for (const Variable& variable : view.variables)
+            out << "var " << variable.token << " " << format_value(value_of(variable.token)) << "\n";
+        out << "selected " << view.selected << "\n";
+        for (const std::string& event : view.events) out << "event " << event << "\n";
+        if (view.hover_area)
+            out << "hover " << view.loaded->panel.runs[size_t(view.hover_gauge)].gauge->name << " row "
+                << view.hover_row << " cursor " << view.hover_area->cursor << "\n";
+        out << "error " << view.error << "\n";
+    }
+    MoveFileExA(temporary.c_str(), view.state_path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// After each key, click or reload: the test updates, a repaint, the state.
+void input_done(View& view, bool updates = true) {
+    ++view.inputs;
+    if (updates) update_all(view, view.updates_per_key);
+    InvalidateRect(view.window, nullptr, FALSE);
+    UpdateWindow(view.window);
+    GdiFlush();
+    write_state(view);
+}
+
+void reload(View& view) {
+    view.loaded_stamp = stamp_of(view.path);
+    try {
+        auto fresh = load(view);
+        view.loaded = std::move(fresh);  // the old build goes after the new one has loaded
+        ++view.loads;
+        view.error.clear();
+        list_variables(view);
+        view.hover_area = nullptr;
+        view.hover_gauge = -1;
+        fit_window(view);
+    } catch (const Error& error) {
+        // The last good build stays on show under the message.
+        view.error = std::string("gaugebench view: ") + error.what();
+        if (view.err) *view.err << view.error << std::endl;
+    }
+}
+
+// ---- input -----------------------------------------------------------------
+
+Variable* selected_variable(View& view) {
+    for (Variable& variable : view.variables)
+        if (variable.token == view.selected) return &variable;
+    return nullptr;
+}
+
+void change_selected(View& view, double by) {
+    const Variable* variable = selected_variable(view);
+    if (!variable) return;
+    const double now = value_of(variable->token);
+    set_var(variable->token, std::isfinite(now) ? now + by : by);
+}
+
+double step_for_keys() {
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    return (shift ? 10.0 : 1.0) * (control ? 100.0 : 1.0);
+}
+
+void pick(View& view, int by) {
+    if (view.variables.empty()) return;
+    int at = 0;
+    for (size_t i = 0; i < view.variables.size(); ++i)
+        if (view.variables[i].token == view.selected) at = int(i);
+    at = std::clamp(at + by, 0, int(view.variables.size()) - 1);
+    view.selected = view.variables[size_t(at)].token;
+    view.typing.clear();
+}
+
+void commit_typing(View& view) {
+    const Variable* variable = selected_variable(view);
+    if (!variable || view.typing.empty()) return;
+    char* end = nullptr;
+    const double value = std::strtod(view.typing.c_str(), &end);
+    if (*end) {
+        view.error = "\"" + view.typing + "\" is not a number; type e.g. 120, -3.5, 1e4 or nan";
+    } else {
+        set_var(variable->token, value);
+        if (view.error.rfind("gaugebench", 0) != 0) view.error.clear();
+    }
+    view.typing.clear();
+}
+
+// Where a client point falls on the gauges: the gauge's index and the point
+// in its own pixels; false outside every gauge.
+bool on_gauge(const View& view, int x, int y, int& index, Point& at) {
+    if (!view.loaded || x < 0 || y < 0) return false;
+    const Panel& panel = view.loaded->panel;
+    const int px = x / view.zoom, py = y / view.zoom;
+    for (size_t g = 0; g < panel.runs.size(); ++g) {
+        const Point place = panel.places[g];
+        if (px >= place.x && px < place.x + panel.runs[g].width && py >= place.y && py < place.y + panel.runs[g].height) {
+            index = int(g);
+            at = {px - place.x, py - place.y};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The variable row under a client point, or -1.
+int variable_row_at(const View& view, int x, int y) {
+    if (x < gauges_width(view)) return -1;
+    const int row = (y - text_margin) / line_height - 3;
+    return row >= 0 && row < int(view.variables.size()) ? row : -1;
+}
+
+void hover(View& view, int x, int y) {
+    int index = -1;
+    Point at{};
+    const MouseRect* area = nullptr;
+    int row = 0;
+    if (on_gauge(view, x, y, index, at)) area = area_at(view.loaded->panel.runs[size_t(index)].gauge, at, &row);
+    const bool changed = area != view.hover_area || (area && index != view.hover_gauge);
+    view.hover_gauge = area ? index : -1;
+    view.hover_area = area;
+    view.hover_row = row;
+    view.hover_point = at;
+    if (changed) input_done(view, false);
+}
+
+void press(View& view, int x, int y) {
+    int index = -1;
+    Point at{};
+    if (on_gauge(view, x, y, index, at)) {
+        GaugeHeader* gauge = view.loaded->panel.runs[size_t(index)].gauge;
+        try {
+            const ClickResult result = click(gauge, at);
+            if (!result.area) return;
+            std::string where = std::string(gauge->name) + " row " + std::to_string(result.row) + ": ";
+            if (result.events.empty()) view.events.push_front(where + "no key event sent");
+            for (const EventCall& event : result.events)
+                view.events.push_front(where + "key event " + std::to_string(event.event_id) + " (" +
+                                       hex(event.event_id) + ") value " + std::to_string(event.value));
+            while (view.events.size() > shown_events) view.events.pop_back();
+        } catch (const Error& error) {
+            view.error = std::string("gaugebench view: ") + error.what();
+        }
+        input_done(view);
+        return;
+    }
+    const int row = variable_row_at(view, x, y);
+    if (row >= 0) {
+        view.selected = view.variables[size_t(row)].token;
+        view.typing.clear();
+        input_done(view, false);
+    }
+}
+
+void set_zoom(View& view, int zoom) {
+    zoom = std::clamp(zoom, 1, 4);
+    if (zoom == view.zoom) return;
+    view.zoom = zoom;
+    fit_window(view);
+    input_done(view, false);
+}
+
+HCURSOR area_cursor(int32_t cursor) {
+    // The cursor number of a mouse area, shown with the nearest stock cursor.
+    switch (cursor) {
+        case 1: return LoadCursor(nullptr, IDC_UPARROW);
+        case 2: return LoadCursor(nullptr, IDC_SIZENS);
+        case 3:
+        case 4: return LoadCursor(nullptr, IDC_SIZEWE);
+        case 5: return LoadCursor(nullptr, IDC_HAND);
+        case 6: return LoadCursor(nullptr, IDC_CROSS);
+        case 7: return LoadCursor(nullptr, IDC_SIZEALL);
+        default: return LoadCursor(nullptr, IDC_ARROW);
+    }
+}
+
+// ---- painting --------------------------------------------------------------
+
+void text_line(HDC dc, int x, int& y, const std::string& text, COLORREF colour = RGB(0, 0, 0)) {
+    SetTextColor(dc, colour);
+    TextOutA(dc, x, y, text.c_str(), int(text.size()));
+    y += line_height;
+}
+
+void paint(View& view, HDC target, const RECT& client) {
+    const int width = client.right, height = client.bottom;
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP buffer = CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1));
+    HGDIOBJ old_bitmap = SelectObject(dc, buffer);
+
+    HBRUSH back = CreateSolidBrush(backdrop);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, back);
+    DeleteObject(back);
+
+    if (view.loaded) {
+        const Image sheet = draw_panel(view.loaded->panel, *view.loaded->pictures);
+        std::vector<uint32_t> bits(size_t(sheet.width) * sheet.height);
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x) bits[size_t(y) * sheet.width + x] = sheet.rgb(x, y);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = sheet.width;
+        info.bmiHeader.biHeight = -sheet.height;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetStretchBltMode(dc, COLORONCOLOR);  // each pixel a zoom x zoom block, as --scale makes it
+        StretchDIBits(dc, 0, 0, sheet.width * view.zoom, sheet.height * view.zoom, 0, 0, sheet.width, sheet.height,
+                      bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    const int left = gauges_width(view);
+    RECT pane{left, 0, width, height};
+    HBRUSH pane_brush = CreateSolidBrush(pane_colour);
+    FillRect(dc, &pane, pane_brush);
+    DeleteObject(pane_brush);
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const int x = left + text_margin;
+    int y = text_margin;
+    text_line(dc, x, y, "Variables the module reads: token, value, read by");
+    text_line(dc, x, y, "Up/Down pick; Left/Right, wheel: 1 (Shift 10, Ctrl 100)", RGB(90, 90, 90));
+    text_line(dc, x, y, "or type a number and Enter", RGB(90, 90, 90));
+    for (const Variable& variable : view.variables) {
+        const bool picked = variable.token == view.selected;
+        if (picked) {
+            RECT row{left + 4, y - 1, width - 4, y + line_height - 1};
+            HBRUSH brush = CreateSolidBrush(selected_colour);
+            FillRect(dc, &row, brush);
+            DeleteObject(brush);
+        }
+        const std::string value = picked && !view.typing.empty() ? view.typing + "_" : format_value(value_of(variable.token));
+        // Columns: token, value, who reads it.
+        const std::string token = std::to_string(variable.token);
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, x, y, token.c_str(), int(token.size()));
+        TextOutA(dc, x + 50, y, value.c_str(), int(value.size()));
+        text_line(dc, x + 140, y, variable.readers);
+    }
+    if (view.variables.empty()) text_line(dc, x, y, "(none: these gauges read no variables)", RGB(90, 90, 90));
+    y += line_height;
+    text_line(dc, x, y, "Key events sent, newest first:");
+    for (const std::string& event : view.events) text_line(dc, x, y, "  " + event);
+    if (view.events.empty()) text_line(dc, x, y, "  none yet", RGB(90, 90, 90));
+    y += line_height;
+    char status[256];
+    std::snprintf(status, sizeof status, "Zoom %dx (Z, Ctrl+wheel).  Loaded %d time%s; Escape closes.", view.zoom,
+                  view.loads, view.loads == 1 ? "" : "s");
+    text_line(dc, x, y, status);
+    if (view.hover_area) {
+        const MouseBox& box = view.hover_area->box;
+        std::snprintf(status, sizeof status, "Over %s mouse area row %d (%d, %d) %dx%d, cursor %d",
+                      view.loaded->panel.runs[size_t(view.hover_gauge)].gauge->name, view.hover_row, int(box.x),
+                      int(box.y), int(box.width), int(box.height), int(view.hover_area->cursor));
+        text_line(dc, x, y, status);
+    }
+    if (!view.error.empty()) {
+        y += line_height / 2;
+        RECT box{x, y, width - text_margin, height - text_margin};
+        SetTextColor(dc, error_colour);
+        DrawTextA(dc, view.error.c_str(), int(view.error.size()), &box, DT_WORDBREAK | DT_NOPREFIX);
+    }
+    SelectObject(dc, old_font);
+
+    BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(buffer);
+    DeleteDC(dc);
+}
+
+// ---- the window ------------------------------------------------------------
+
+void tick(View& view) {
+    const DWORD now = GetTickCount();
+    const FileStamp stamp = stamp_of(view.path);
+    if (stamp != view.loaded_stamp) {
+        if (stamp != view.pending_stamp) {
+            view.pending_stamp = stamp;
+            view.pending_since = now;
+        } else if (now - view.pending_since >= settle_ms) {
+            reload(view);
+            view.pending_stamp = {};
+            input_done(view);
+        }
+    }
+    if (view.updates_per_key) return;
+    const long long due = (long long)(double(GetTickCount64() - view.started) * updates_per_second / 1000.0);
+    const int count = int(std::min<long long>(due - view.updates_done, catch_up));
+    view.updates_done = due;
+    if (count <= 0) return;
+    update_all(view, count);
+    InvalidateRect(view.window, nullptr, FALSE);
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    View* view = the_view;
+    if (!view || !view->window) return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            RECT client;
+            GetClientRect(window, &client);
+            paint(*view, dc, client);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_TIMER: tick(*view); return 0;
+        case WM_MOUSEMOVE: hover(*view, short(LOWORD(lparam)), short(HIWORD(lparam))); return 0;
+        case WM_LBUTTONDOWN: press(*view, short(LOWORD(lparam)), short(HIWORD(lparam))); return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lparam) == HTCLIENT && view->hover_area) {
+                SetCursor(area_cursor(view->hover_area->cursor));
+                return TRUE;
+            }
+            break;
+        case WM_MOUSEWHEEL: {
+            const int notches = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
+            if (GET_KEYSTATE_WPARAM(wparam) & MK_CONTROL) {
+                set_zoom(*view, view->zoom + notches);
+                return 0;
+            }
+            POINT at{short(LOWORD(lparam)), short(HIWORD(lparam))};
+            ScreenToClient(window, &at);
+            const int row = variable_row_at(*view, at.x, at.y);
+            if (row >= 0) view->selected = view->variables[size_t(row)].token;
+            change_selected(*view, notches * ((GET_KEYSTATE_WPARAM(wparam) & MK_SHIFT) ? 10.0 : 1.0));
+            input_done(*view);
+            return 0;
+        }
+        case WM_KEYDOWN:
+            switch (wparam) {
+                case VK_ESCAPE:
+                    if (!view->typing.empty()) {
+                        view->typing.clear();
+                        input_done(*view, false);
+                    } else {
+                        DestroyWindow(window);
+                    }
+                    return 0;
+                case VK_UP: pick(*view, -1); input_done(*view, false); return 0;
+                case VK_DOWN: pick(*view, 1); input_done(*view, false); return 0;
+                case VK_LEFT: change_selected(*view, -step_for_keys()); input_done(*view); return 0;
+                case VK_RIGHT: change_selected(*view, step_for_keys()); input_done(*view); return 0;
+                case VK_RETURN: commit_typing(*view); input_done(*view); return 0;
+                case VK_BACK:
+                    if (!view->typing.empty()) view->typing.pop_back();
+                    input_done(*view, false);
+                    return 0;
+                default: break;
+            }
+            break;
+        case WM_CHAR: {
+            const char c = char(wparam);
+            if ((c == 'z' || c == 'Z') && view->typing.empty()) {
+                set_zoom(*view, view->zoom % 4 + 1);
+            } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' ||
+                       (!view->typing.empty() && std::strchr("eEnNaAiIfF", c))) {
+                if (selected_variable(*view) && view->typing.size() < 32) view->typing += c;
+                input_done(*view, false);
+            }
+            return 0;
+        }
+        case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+View parse_view(const std::vector<std::string>& args) {
+    View view;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            if (view.path.empty())
+                view.path = arg;
+            else
+                view.names.push_back(arg);
+            continue;
+        }
+        if (arg != "--zoom" && arg != "--updates-per-key" && arg != "--state")
+            throw UsageError("option " + arg + " is not one view takes");
+        if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
+        const std::string& value = args[++i];
+        if (arg == "--state") {
+            view.state_path = value;
+            continue;
+        }
+        char* end = nullptr;
+        const long number = std::strtol(value.c_str(), &end, 10);
+        if (arg == "--zoom") {
+            if (value.empty() || *end || number < 1 || number > 4) throw UsageError("--zoom " + value + ": give 1, 2, 3 or 4");
+            view.zoom = int(number);
+        } else {
+            if (value.empty() || *end || number < 1 || number > 100000)
+                throw UsageError("--updates-per-key " + value + ": give a whole number from 1 to 100000");
+            view.updates_per_key = int(number);
+        }
+    }
+    if (view.path.empty()) throw UsageError("expected view MODULE [GAUGE ...]");
+    return view;
+}
+
+}  // namespace
+
+int run_view(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    View view;
+    try {
+        view = parse_view(args);
+    } catch (const UsageError& error) {
+        err << "gaugebench view: " << error.what() << "\n" << usage_text;
+        return 2;
+    }
+    try {
+        view.loaded_stamp = stamp_of(view.path);
+        view.loaded = load(view);
+        view.loads = 1;
+    } catch (const Error& error) {
+        err << "gaugebench view: " << error.what() << "\n";
+        return 1;
+    }
+    list_variables(view);
+    view.err = &err;
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA type{};
+    type.lpfnWndProc = window_procedure;
+    type.hInstance = instance;
+    type.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    type.lpszClassName = "gaugebench view";
+    RegisterClassA(&type);
+    const std::string title = "gaugebench view - " + view.path;
+    the_view = &view;
+    view.window = CreateWindowA(type.lpszClassName, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+    if (!view.window) {
+        err << "gaugebench view: cannot open a window (error " << GetLastError() << ")\n";
+        the_view = nullptr;
+        return 1;
+    }
+    fit_window(view);
+    view.started = GetTickCount64();
+    update_all(view, view.updates_per_key);
+    ShowWindow(view.window, SW_SHOW);
+    SetForegroundWindow(view.window);
+    SetTimer(view.window, 1, tick_ms, nullptr);
+    input_done(view, false);
+    out << "gaugebench view: showing " << view.loaded->panel.runs.size() << " gauge"
+        << (view.loaded->panel.runs.size() == 1 ? "" : "s") << " of " << view.path << "; Escape closes" << std::endl;
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    the_view = nullptr;
+    view.loaded.reset();
+    out << "gaugebench view: closed" << std::endl;
+    return 0;
+}
+
+}  // namespace bench

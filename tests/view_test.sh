@@ -1,0 +1,167 @@
+#!/bin/sh
+# The live window, under a virtual X server with Wine's X11 driver:
+# - a value typed for the Airspeed variable moves the needle to where
+#   `gaugebench render` draws it for that value;
+# - a click on the fuel cock's "OFF" label sends its key event, lists it and
+#   shows the lever frame that `render --click` shows;
+# - a touched module file is reloaded, keeping the variable values; a broken one
+#   shows the command line's error, and the window recovers once it is fixed;
+# - Escape closes the window cleanly.
+# The window makes a fixed number of updates after each input and writes its
+# state to a file after each, so every step is waited for, never timed.
+# Usage: view_test.sh BUILD_DIR   (the win32 build tree)
+set -eu
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+for tool in Xvfb xdotool import compare convert; do
+    command -v $tool >/dev/null || { echo "view_test: $tool is missing; scripts/setup-debian.sh installs it"; exit 1; }
+done
+
+work=$(mktemp -d "$build/view-test.XXXXXX")
+# A prefix of this test's own, so that its Wine server, started with the
+# virtual display, is the only one this test stops.
+prefix="$build/wineprefix-view"
+xvfb_pid=""
+view_pid=""
+cleanup() {
+    [ -z "$view_pid" ] || kill "$view_pid" 2>/dev/null || true
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "view_test: FAIL: $*"
+    echo "--- window state:"; cat "$work/state" 2>/dev/null || true
+    echo "--- window output:"; cat "$work/out" 2>/dev/null || true
+    exit 1
+}
+
+# Waits until a line of the state file matches the pattern.
+wait_for() {
+    tries=${2:-300}
+    while [ "$tries" -gt 0 ]; do
+        grep -q -- "$1" "$work/state" 2>/dev/null && return 0
+        kill -0 "$view_pid" 2>/dev/null || fail "the window ended while waiting for \"$1\""
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    fail "no state line matching \"$1\""
+}
+
+state() { sed -n "s/^$1 //p" "$work/state"; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+tries=100
+while [ ! -s "$work/display" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+bench() { "$source_dir/cmake/wine-run.sh" "$prefix" "$build/gaugebench.exe" "$@"; }
+
+# The window watches a copy, so that touching it cannot disturb other tests.
+module="$work/Brenik.gau"
+cp "$build/Brenik.gau" "$module"
+zoom=2
+shown="Airspeed"
+has_selector=no
+if bench list "$module" | grep -q '^fuel_selector '; then has_selector=yes; shown="Airspeed fuel_selector"; fi
+
+bench view "$module" $shown --zoom $zoom --updates-per-key 200 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 900
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus "$window"
+sleep 0.3
+
+# Screen rectangle (WxH+X+Y) of a gauge, at the window's zoom.
+rect() {
+    set -- $(state origin) $(state gauge | grep "^$1 ")
+    echo "$(($6 * zoom))x$(($7 * zoom))+$(($1 + $4 * zoom))+$(($2 + $5 * zoom))"
+}
+# Clicks or points at gauge pixel (X, Y) of a gauge.
+screen_point() {
+    set -- $(state origin) $(state gauge | grep "^$1 ") "$2" "$3"
+    echo "$(($1 + ($4 + $8) * zoom + zoom / 2)) $(($2 + ($5 + $9) * zoom + zoom / 2))"
+}
+
+# Pixels of the gauge on screen that differ from the picture (render's PNG over
+# the panel colour, as the window lays it), retried while the display catches up.
+differing() {
+    convert "$2" -background '#3c423c' -flatten "$work/expected.png"
+    tries=20
+    while :; do
+        import -window root "$work/screen.png"
+        convert "$work/screen.png" -crop "$(rect "$1")" +repage "$work/shown.png"
+        n=$(compare -metric AE -fuzz 1% "$work/shown.png" "$work/expected.png" null: 2>&1 || true)
+        [ "$n" = 0 ] || [ $tries -eq 0 ] || [ "${3:-}" = once ] && break
+        tries=$((tries - 1))
+        sleep 0.2
+    done
+    echo "$n"
+}
+
+# ---- a typed value moves the needle to where render draws it ---------------
+bench render "$module" Airspeed --set 61=100 --scale $zoom -o "$work/airspeed-100.png" >/dev/null
+before=$(differing Airspeed "$work/airspeed-100.png" once)
+[ "$before" -gt 100 ] || fail "the needle at 0 kn already looks like 100 kn ($before pixels differ)"
+wait_for '^selected 61$'
+xdotool type --delay 30 "100"
+xdotool key Return
+wait_for '^var 61 100$'
+n=$(differing Airspeed "$work/airspeed-100.png")
+[ "$n" = 0 ] || fail "Airspeed at 100 kn: $n pixels differ from render's picture"
+echo "view_test: typed 100 for token 61; the needle stands where render puts it"
+# Right arrow: one more knot.
+xdotool key Right
+wait_for '^var 61 101$'
+
+# ---- the fuel cock's OFF label ----------------------------------------------
+if [ $has_selector = yes ]; then
+    bench render "$module" fuel_selector --click 80,150 --scale $zoom -o "$work/selector-off.png" >/dev/null
+    grep -q '^frame fuel_selector 0x2700$' "$work/state" || fail "the lever does not start at frame 0x2700"
+    before=$(differing fuel_selector "$work/selector-off.png" once)
+    [ "$before" -gt 100 ] || fail "the lever at ALL already looks like OFF ($before pixels differ)"
+    xdotool mousemove $(screen_point fuel_selector 80 150)
+    wait_for '^hover fuel_selector row [0-9]* cursor 5$'
+    xdotool click 1
+    wait_for '^event fuel_selector row [0-9]*: key event 65955 (0x101A3) value 0$'
+    wait_for '^frame fuel_selector 0x2703$'
+    n=$(differing fuel_selector "$work/selector-off.png")
+    [ "$n" = 0 ] || fail "fuel_selector after OFF: $n pixels differ from render --click's picture"
+    [ "$(grep -c '^event ' "$work/state")" = 1 ] || fail "one click listed more than one event"
+    echo "view_test: OFF clicked; event 65955 listed, lever frame 0x2703 shown"
+else
+    echo "view_test: the module has no fuel_selector gauge yet; click not tested"
+fi
+
+# ---- reloading --------------------------------------------------------------
+sleep 1.1  # a new modification time even on file systems that keep whole seconds
+touch "$module"
+wait_for '^loads 2$'
+wait_for '^var 61 101$'
+[ $has_selector = no ] || wait_for '^frame fuel_selector 0x2700$'  # a fresh load: the lever at ALL again
+echo "view_test: touched module reloaded, values kept"
+
+printf 'not a module\n' >"$module"
+expected=$(bench list "$module" 2>&1 | tr -d '\r' | sed 's/^gaugebench list: /gaugebench view: /' || true)
+wait_for '^error gaugebench view: '
+[ "$(state error)" = "$expected" ] || fail "the window shows \"$(state error)\", the command line \"$expected\""
+cp "$build/Brenik.gau" "$module"
+wait_for '^loads 3$'
+wait_for '^error $'
+echo "view_test: a broken module shows the command line's error; the window recovers"
+
+# ---- Escape closes ------------------------------------------------------------
+xdotool key Escape
+tries=100
+while kill -0 "$view_pid" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+status=0
+wait "$view_pid" || status=$?
+view_pid=""
+[ $status = 0 ] || fail "the window ended with status $status"
+grep -q 'gaugebench view: closed' "$work/out" || fail "the window did not close cleanly"
+echo "view_test: Escape closed the window"
