@@ -6,7 +6,8 @@ set -eu
 packages="cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 googletest
-  libcairo2-dev libstb-dev fonts-dejavu-core"
+  libcairo2-dev libstb-dev fonts-dejavu-core
+  xvfb xdotool imagemagick zip unzip"
 
 missing=""
 for package in $packages; do
