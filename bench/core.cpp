@@ -111,18 +111,19 @@ __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
     return true;
 }
 
-template <typename Call>
-void call_guarded(Call& call, const GaugeHeader* gauge, const std::string& what) {
-    if (!guarded([](void* context) { (*static_cast<Call*>(context))(); }, &call))
-        throw Error(std::string(gauge ? gauge->name : "?") + ": " + what + " called service entry " +
-                    std::to_string(guard.service) +
-                    ", which gauges may not use (they may call entries 24-29, 31, 36 and 40)");
-}
-
 std::string element_name(const ElementHeader& element) {
     char id[16];
     wsprintfA(id, "0x%04X", unsigned(element.resource_id));
     return id;
+}
+
+// `what` names the routine, the element (if any) follows; built only on failure.
+template <typename Call>
+void call_guarded(Call& call, const GaugeHeader* gauge, const char* what, const ElementHeader* element) {
+    if (guarded([](void* context) { (*static_cast<Call*>(context))(); }, &call)) return;
+    throw Error(std::string(gauge ? gauge->name : "?") + ": " + what + (element ? " " + element_name(*element) : "") +
+                " called service entry " + std::to_string(guard.service) +
+                ", which gauges may not use (they may call entries 24-29, 31, 36 and 40)");
 }
 
 }  // namespace
@@ -130,21 +131,21 @@ std::string element_name(const ElementHeader& element) {
 double call_value_function(NeedleElement& needle) {
     double result = 0;
     auto call = [&] { result = needle.value_function(&needle); };
-    call_guarded(call, needle.header.gauge, "value function of needle " + element_name(needle.header));
+    call_guarded(call, needle.header.gauge, "value function of needle", &needle.header);
     return result;
 }
 
 double call_value_function(IconElement& icon) {
     double result = 0;
     auto call = [&] { result = icon.value_function(&icon); };
-    call_guarded(call, icon.header.gauge, "value function of icon " + element_name(icon.header));
+    call_guarded(call, icon.header.gauge, "value function of icon", &icon.header);
     return result;
 }
 
 int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags) {
     int32_t result = 0;
     auto call = [&] { result = area.handler(&point, flags); };
-    call_guarded(call, gauge, "mouse handler");
+    call_guarded(call, gauge, "mouse handler", nullptr);
     return result;
 }
 
