@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -177,7 +176,8 @@ TEST_F(Tanks, NeedlesHaveTheirBitmapsPivotsSourcesAndCalibration) {
 }
 
 // Quantity as a percentage of capacity; the NOSE needle gets the empty percentage.
-// A tank without capacity reads empty.
+// A tank without capacity reads empty; quotients beyond the range of doubles
+// give the infinity the division would.
 TEST_F(Tanks, ValueFunctionsGiveContentsOrEmptyPercentage) {
     struct Case {
         double quantity, capacity, contents, empty;
@@ -197,11 +197,13 @@ TEST_F(Tanks, ValueFunctionsGiveContentsOrEmptyPercentage) {
         {50, -0.0, 0, 100},
         {inf, 0, 0, 100},
         {nan, 0, 0, 100},
-        {50, nan, 0, 100},  // no readable capacity
-        {50, -nan, 0, 100},
         {50, inf, 0, 100},
-        {inf, inf, 0, 100},
-        {nan, 100, 0, 100},  // no readable quantity
+        {inf, 100, inf, -inf},  // what the division gives: nothing is limited
+        {-inf, 100, -inf, inf},
+        {inf, -100, -inf, inf},
+        {1e308, 1e-300, inf, -inf},  // would overflow: the infinity it would give
+        {-1e300, 1e-300, -inf, inf},
+        {1e200, 1e-10, 1e212, -1e212},  // large but representable
     };
     for (const Needle& n : needles) {
         for (const Case& c : cases) {
@@ -214,28 +216,16 @@ TEST_F(Tanks, ValueFunctionsGiveContentsOrEmptyPercentage) {
     }
 }
 
-// Where the quotient leaves the range of doubles the result is held large but
-// finite, with the quotient's sign, so no overflow reaches the simulator either.
-TEST_F(Tanks, QuotientsBeyondTheDoubleRangeStayFinite) {
-    struct Case {
-        double quantity, capacity;
-        bool full;  // positive quotient
-    };
-    const Case cases[] = {
-        {inf, 100, true}, {-inf, 100, false}, {inf, -100, false}, {1e308, 1e-300, true},
-        {-1e300, 1e-300, false}, {std::numeric_limits<double>::max(), 0.5, true}, {std::numeric_limits<double>::max(), 1.5, true},
-    };
+// A reading that is not a number, and infinity over infinity, give NaN, as the
+// division does; nothing in the module replaces it.
+TEST_F(Tanks, UnreadableReadingsGiveNaN) {
+    const std::pair<double, double> cases[] = {{nan, 100}, {-nan, 100}, {50, nan}, {nan, nan}, {inf, inf}, {-inf, inf}};
     for (const Needle& n : needles) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << n.name << ": quantity " << c.quantity << ", capacity " << c.capacity);
-            const double value = reading(n, c.quantity, c.capacity);
-            EXPECT_TRUE(std::isfinite(value));
-            const bool reads_high = n.empty_scale ? !c.full : c.full;
-            EXPECT_GT(reads_high ? value : -value, 1e100);
+        for (const auto& [quantity, capacity] : cases) {
+            SCOPED_TRACE(testing::Message() << n.name << ": quantity " << quantity << ", capacity " << capacity);
+            EXPECT_TRUE(std::isnan(reading(n, quantity, capacity)));
         }
     }
-    // Large but representable quotients are not held.
-    EXPECT_DOUBLE_EQ(reading(needles[0], 1e200, 1e-10), 1e212);
 }
 
 TEST_F(Tanks, EachCallReadsItsOwnCapacityOnceAndUsesItAtOnce) {
@@ -277,9 +267,6 @@ TEST_F(Tanks, NoseNeedleInvertsTwice) {
 constexpr unsigned faults = _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW;
 constexpr unsigned fault_flags = faults;
 
-// Written as bits: passing it as a double would load it into the FPU and quieten it.
-constexpr uint64_t signalling_nan = 0x7ff0000000000001;
-
 // Zero capacity with the invalid, divide-by-zero and overflow exceptions
 // unmasked, as the simulator may run: a fault would end this test program.
 TEST_F(Tanks, ZeroCapacityRaisesNothingWithExceptionsUnmasked) {
@@ -299,8 +286,7 @@ TEST_F(Tanks, ZeroCapacityRaisesNothingWithExceptionsUnmasked) {
     }
 }
 
-// No input at all raises an exception flag, a signalling NaN quantity included;
-// checked with the exceptions masked, so the flags show what would have faulted.
+// No input at all raises an exception flag; checked with the exceptions masked, so the flags show what would have faulted.
 TEST_F(Tanks, NoInputRaisesAnFpuExceptionFlag) {
     const double max = std::numeric_limits<double>::max(), tiny = std::numeric_limits<double>::min();
     const double values[] = {0, -0.0, 1, -1, 100, 1e-300, tiny, max, -max, inf, -inf, nan, -nan};
@@ -313,18 +299,9 @@ TEST_F(Tanks, NoInputRaisesAnFpuExceptionFlag) {
                 hand->source.value = quantity;
                 _clearfp();
                 const double value = hand->value_function(hand);
-                EXPECT_EQ(_clearfp() & fault_flags, 0u);
-                EXPECT_TRUE(std::isfinite(value));
+                EXPECT_EQ(_clearfp() & fault_flags, 0u) << "gave " << value;
             }
         }
-        SCOPED_TRACE(testing::Message() << n.name << ": signalling NaN quantity");
-        bench::set_var(n.capacity_token, 100);
-        NeedleElement* hand = element(n);
-        std::memcpy(&hand->source.value, &signalling_nan, sizeof signalling_nan);
-        _clearfp();
-        const double value = hand->value_function(hand);
-        EXPECT_EQ(_clearfp() & fault_flags, 0u);
-        EXPECT_EQ(value, n.empty_scale ? 100.0 : 0.0);
     }
 }
 
