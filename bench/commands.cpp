@@ -10,6 +10,7 @@
 
 #include "bench/check.h"
 #include "bench/needle.h"
+#include "bench/notes.h"
 
 #include <stb_easy_font.h>
 
@@ -36,6 +37,9 @@ const char* const usage_text =
     "                               1 degree, measured from its pixels) and that the face shows\n"
     "                               a mark there; fails on any miss\n"
     "  bench MODULE                 times full-panel frames against drawing backgrounds only\n"
+    "  notes MODULE                 the install text: panel.cfg lines with each gauge's size,\n"
+    "                               the variables each gauge reads and the key events its\n"
+    "                               mouse areas send (their handlers are called once)\n"
     "  view MODULE [GAUGE ...] [--zoom K]\n"
     "                               a live window on the gauges named (all of them, as a\n"
     "                               panel, when none are), updated 18 times a second. Beside\n"
@@ -508,6 +512,13 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         if (command == "panel") return panel(parse(args, " --set --scale -o "), out);
         if (command == "check") return check(parse(args, " "), out);
         if (command == "bench") return benchmark(parse(args, " --set "), out);
+        if (command == "notes") {
+            const Options options = parse(args, " ");
+            expect_positional(options, 1, "notes MODULE");
+            Module module = load_module(options.positional[0]);
+            out << install_notes(module);
+            return 0;
+        }
         if (command == "click") {
             const Options options = parse(args, " --set --flags ");
             expect_positional(options, 4, "click MODULE GAUGE X Y");
