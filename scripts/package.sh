@@ -1,0 +1,15 @@
+#!/bin/sh
+# Makes the release archive build/Brenik-VERSION.zip: Brenik.gau, gaugebench.exe,
+# INSTALL.txt (where the file goes, the panel.cfg lines, the variables each gauge
+# reads and the key events the fuel cock sends, all read out of the built module
+# by the bench) and panel.png, the bench's picture of every gauge.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup-debian.sh
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target release
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)
+cp "build/win32/Brenik-$version.zip" build/
+echo
+unzip -l "build/Brenik-$version.zip"
+echo "Made build/Brenik-$version.zip"

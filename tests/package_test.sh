@@ -1,0 +1,48 @@
+#!/bin/sh
+# The release archive: made by the release target, it holds exactly the module,
+# the bench, the install text and the panel picture; the module and the bench
+# in it are the ones built, and the install text has a panel.cfg line, at the
+# gauge's own size, for every gauge the module has.
+# Usage: package_test.sh BUILD_DIR ARCHIVE
+set -eu
+build=$(cd "$1" && pwd)
+archive=$2
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d "$build/package-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package_test: FAIL: $*"; exit 1; }
+
+cmake --build "$build" --target release >/dev/null
+[ -f "$archive" ] || fail "the release target made no $archive"
+names=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
+[ "$names" = "Brenik.gau INSTALL.txt gaugebench.exe panel.png " ] || fail "the archive holds: $names"
+unzip -q "$archive" -d "$work"
+cmp "$work/Brenik.gau" "$build/Brenik.gau" || fail "Brenik.gau in the archive is not the one built"
+cmp "$work/gaugebench.exe" "$build/gaugebench.exe" || fail "gaugebench.exe in the archive is not the one built"
+[ "$(identify -format '%m' "$work/panel.png")" = PNG ] || fail "panel.png is not a PNG picture"
+
+# Every gauge with its background size, as the bench lists them: "NAME  WxH".
+"$source_dir/cmake/wine-run.sh" "$build/wineprefix" "$build/gaugebench.exe" list "$build/Brenik.gau" |
+    tr -d '\r' | grep -v '^ ' >"$work/gauges"
+[ -s "$work/gauges" ] || fail "the bench lists no gauges"
+tr -d '\r' <"$work/INSTALL.txt" >"$work/install"
+while read -r name size; do
+    w=${size%x*}
+    h=${size#*x}
+    grep -Eq "^gauge[0-9]{2}=Brenik!$name, [0-9]+, [0-9]+, $w, $h\$" "$work/install" ||
+        fail "INSTALL.txt has no panel.cfg line for $name at $w x $h"
+    grep -Eq "^  $name +[^ ]" "$work/install" || fail "INSTALL.txt does not say what $name reads"
+done <"$work/gauges"
+[ "$(grep -c '^gauge[0-9]' "$work/install")" = "$(wc -l <"$work/gauges")" ] ||
+    fail "INSTALL.txt has panel.cfg lines for gauges the module does not have"
+# What the bench has to find out by running the module: a source variable, the
+# variables a value function reads itself, and the fuel cock's six key events.
+for line in "Airspeed +61 \(source variables\)" "vaskfuel +387, 77 \(read by its value functions themselves\)" \
+    "fuel_selector +none"; do
+    grep -Eq "^  $line" "$work/install" || fail "INSTALL.txt has no line \"$line\""
+done
+for event in 65955 65956 65957 65958 65959 65960; do
+    [ "$(grep -Ec "^  fuel_selector +area .*: $event \(0x[0-9A-F]+\) value 0\$" "$work/install")" = 1 ] ||
+        fail "INSTALL.txt does not list key event $event once for the fuel cock"
+done
+echo "package_test: $archive holds $names; INSTALL.txt covers $(wc -l <"$work/gauges") gauges"
