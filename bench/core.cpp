@@ -40,7 +40,9 @@ void STDCALL read_var_service(ModuleVar* var) {
 struct Guard {
     void* buffer[5];
     bool active = false;
-    uint32_t service = 0;
+    uint32_t service = 0;   // the unexpected entry called, or
+    DWORD fault = 0;        // the processor fault raised
+    void* fault_at = nullptr;
 };
 Guard guard;
 
@@ -53,7 +55,63 @@ void STDCALL unexpected_service() {
     service_log().unexpected.push_back(Index);
     if (guard.active) {
         guard.service = Index;
+        guard.fault = 0;
         __builtin_longjmp(guard.buffer, 1);
+    }
+}
+
+// A routine that faults (a bad pointer, an integer division by zero, an
+// unmasked floating-point exception) under a guarded call is not resumed: the
+// handler sets the thread going in recover(), just below the faulting frame,
+// which jumps back to the guard.
+[[noreturn]] __attribute__((noinline)) void recover() { __builtin_longjmp(guard.buffer, 1); }
+
+bool is_fault(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION:
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        case EXCEPTION_DATATYPE_MISALIGNMENT:
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+        case EXCEPTION_PRIV_INSTRUCTION:
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        case EXCEPTION_INT_OVERFLOW:
+        case EXCEPTION_FLT_DENORMAL_OPERAND:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_INEXACT_RESULT:
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_OVERFLOW:
+        case EXCEPTION_FLT_STACK_CHECK:
+        case EXCEPTION_FLT_UNDERFLOW:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LONG CALLBACK fault_handler(EXCEPTION_POINTERS* info) {
+    if (!guard.active || !is_fault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+    guard.fault = info->ExceptionRecord->ExceptionCode;
+    guard.fault_at = info->ExceptionRecord->ExceptionAddress;
+    guard.service = 0;
+    CONTEXT& context = *info->ContextRecord;
+    context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
+    context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+std::string fault_name(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION: return "an access violation";
+        case EXCEPTION_INT_DIVIDE_BY_ZERO: return "an integer division by zero";
+        case EXCEPTION_ILLEGAL_INSTRUCTION: return "an illegal instruction";
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "a floating-point division by zero";
+        case EXCEPTION_FLT_INVALID_OPERATION: return "an invalid floating-point operation";
+        case EXCEPTION_FLT_OVERFLOW: return "a floating-point overflow";
+        default: {
+            char text[32];
+            wsprintfA(text, "exception 0x%08X", unsigned(code));
+            return text;
+        }
     }
 }
 
@@ -92,6 +150,8 @@ namespace {
 // The x87 registers the routine left behind are cleared and its control word
 // restored, since it never got to pop them.
 __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
+    static const PVOID handler = AddVectoredExceptionHandler(1, fault_handler);
+    (void)handler;
     volatile uint16_t control = 0;
     asm volatile("fnstcw %0" : "=m"(control));
     void* outer[5];
@@ -117,13 +177,30 @@ std::string element_name(const ElementHeader& element) {
     return id;
 }
 
-// `what` names the routine, the element (if any) follows; built only on failure.
+// Why a guarded call was stopped; `what` names the routine, the element (if
+// any) follows.
+[[noreturn]] void stopped(const GaugeHeader* gauge, const char* what, const ElementHeader* element) {
+    std::string message = gauge ? gauge->name : "?";
+    message += ": ";
+    message += what;
+    if (element) {
+        message += ' ';
+        message += element_name(*element);
+    }
+    char detail[160];
+    if (guard.fault)
+        wsprintfA(detail, " raised %s at 0x%08X and was stopped", fault_name(guard.fault).c_str(),
+                  unsigned(reinterpret_cast<uintptr_t>(guard.fault_at)));
+    else
+        wsprintfA(detail, " called service entry %u, which gauges may not use (they may call entries 24-29, 31, 36 and 40)",
+                  unsigned(guard.service));
+    message += detail;
+    throw Error(message);
+}
+
 template <typename Call>
 void call_guarded(Call& call, const GaugeHeader* gauge, const char* what, const ElementHeader* element) {
-    if (guarded([](void* context) { (*static_cast<Call*>(context))(); }, &call)) return;
-    throw Error(std::string(gauge ? gauge->name : "?") + ": " + what + (element ? " " + element_name(*element) : "") +
-                " called service entry " + std::to_string(guard.service) +
-                ", which gauges may not use (they may call entries 24-29, 31, 36 and 40)");
+    if (!guarded([](void* context) { (*static_cast<Call*>(context))(); }, &call)) stopped(gauge, what, element);
 }
 
 }  // namespace

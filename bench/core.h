@@ -62,8 +62,10 @@ ServiceEntry* service_table();
 // routine calls a service entry the bench does not offer, that entry does not
 // return into the routine (whose stack it may have unbalanced, since it cannot
 // know how many arguments were pushed) but jumps straight back here; the call
-// then throws Error naming the gauge, the routine and the entry. Outside these
-// calls an unexpected entry only records the call and returns.
+// then throws Error naming the gauge, the routine and the entry. A routine that
+// raises a processor fault (bad pointer, division by zero, an unmasked
+// floating-point exception) is stopped the same way. Outside these calls an
+// unexpected entry only records the call and returns.
 double call_value_function(NeedleElement& needle);
 double call_value_function(IconElement& icon);
 int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags);

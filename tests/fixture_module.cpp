@@ -1,6 +1,6 @@
 // A made-up gauge module for the bench's own tests: one gauge with one active
-// mouse area whose handler sends key events, and one gauge whose routines call
-// service entries no gauge may use. Built again with a compile definition for
+// mouse area whose handler sends key events, one gauge whose routines call
+// service entries no gauge may use and one whose routines fault. Built again with a compile definition for
 // each way a module can fail to load (a missing export, a wrong id).
 #include "model/records.h"
 
@@ -53,10 +53,22 @@ int32_t STDCALL rogue_click(MousePoint*, uint32_t) {
     return 0;
 }
 
+// Faults: a read through a null pointer, an integer division by zero.
+double STDCALL faulty_needle_cb(NeedleElement* needle) {
+    volatile int* nowhere = nullptr;
+    return needle->source.value + *nowhere;
+}
+
+int32_t STDCALL faulty_click(MousePoint* point, uint32_t) {
+    volatile int32_t zero = 0;
+    return point->x / zero;
+}
+
 void STDCALL nothing() {}
 
 extern GaugeHeader switch_gauge;
 extern GaugeHeader rogue_gauge;
+extern GaugeHeader faulty_gauge;
 
 constexpr MouseRect row(uint32_t kind, MouseBox box = {0, 0, 0, 0}, MouseHandler handler = nullptr) {
     return {.kind = kind,
@@ -113,6 +125,25 @@ constinit ElementHeader* rogue_list[] = {&rogue_face.header, nullptr};
 constinit MouseRect rogue_rects[] = {row(mouse_open), row(mouse_area, {0, 0, 156, 156}, rogue_click),
                                      row(mouse_close), row(mouse_end)};
 
+constinit NeedleElement faulty_needle = {
+    .header = header(element_needle, 0x1100, {79, 77}, {28, 7}, &faulty_gauge, nullptr),
+    .source = {.token = 61, .sim_words = {}, .value = 0, .previous_value = 0},
+    .sim_words_a = {},
+    .calibration = rogue_rows,
+    .calibration_rows = 2,
+    .max_travel = 6,
+    .sim_words_b = {},
+    .value_function = faulty_needle_cb,
+    .sim_words_c = {},
+};
+constinit ElementHeader* faulty_needle_list[] = {&faulty_needle.header, nullptr};
+constinit StaticImageElement faulty_face = {.header = header(element_static_image, 0x1000, {0, 0}, {0, 0},
+                                                             &faulty_gauge, faulty_needle_list),
+                                            .sim_words = {}};
+constinit ElementHeader* faulty_list[] = {&faulty_face.header, nullptr};
+constinit MouseRect faulty_rects[] = {row(mouse_open), row(mouse_area, {0, 0, 156, 156}, faulty_click),
+                                      row(mouse_close), row(mouse_end)};
+
 constexpr GaugeHeader gauge(const char* name, ElementList elements, MouseRect* rects) {
     return {.version = gauge_header_version,
             .name = name,
@@ -133,6 +164,7 @@ constexpr GaugeHeader gauge(const char* name, ElementList elements, MouseRect* r
 
 constinit GaugeHeader switch_gauge = gauge("switch", switch_list, switch_rects);
 constinit GaugeHeader rogue_gauge = gauge("rogue", rogue_list, rogue_rects);
+constinit GaugeHeader faulty_gauge = gauge("faulty", faulty_list, faulty_rects);
 
 void STDCALL module_start() {}
 
@@ -144,7 +176,7 @@ LINKAGE_EXPORT ModuleLinkage Linkage = {
     .init = module_start,
     .deinit = module_start,
     .reserved = {},
-    .gauges = {&switch_gauge, &rogue_gauge, nullptr},
+    .gauges = {&switch_gauge, &rogue_gauge, &faulty_gauge, nullptr},
 };
 }
 

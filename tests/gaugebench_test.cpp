@@ -1,6 +1,7 @@
 // gaugebench's clicks and errors, with made-up modules built beside the real one
 // (tests/fixture_module.cpp): the "switch" gauge has one active area, the
-// "rogue" gauge's routines call service entries no gauge may use.
+// "rogue" gauge's routines call service entries no gauge may use, the "faulty"
+// gauge's routines fault.
 #include <windows.h>
 
 #include <cmath>
@@ -116,6 +117,33 @@ TEST_F(Gaugebench, RoutineCallingAnUnexpectedServiceIsReportedNotFollowed) {
         << out;
     EXPECT_TRUE(contains(out, "mouse area   row 2: (0, 0) 156x156")) << out;
     bench::service_log().clear();
+}
+
+TEST_F(Gaugebench, RoutineThatFaultsIsStoppedAndReported) {
+    GaugeHeader* faulty = bench::find_gauge(fixture(), "faulty");
+    auto* needle = reinterpret_cast<NeedleElement*>(bench::chain(faulty)[1]);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            bench::call_value_function(*needle);
+            ADD_FAILURE() << "no error";
+        } catch (const bench::Error& error) {
+            EXPECT_TRUE(contains(error.what(), "faulty: value function of needle 0x1100 raised an access violation at 0x"))
+                << error.what();
+        }
+    }
+    try {
+        bench::click(faulty, {5, 5});
+        ADD_FAILURE() << "no error";
+    } catch (const bench::Error& error) {
+        EXPECT_TRUE(contains(error.what(), "faulty: mouse handler raised an integer division by zero")) << error.what();
+    }
+    NeedleElement* airspeed = element_at<NeedleElement>("Airspeed", 1);
+    airspeed->source.value = 100;
+    EXPECT_DOUBLE_EQ(bench::call_value_function(*airspeed), 115.0779) << "the bench carries on";
+    std::string err;
+    EXPECT_EQ(run({"check", beside_module("fixture_gauge.dll"), "switch"}), 0);
+    EXPECT_EQ(run({"render", beside_module("fixture_gauge.dll"), "faulty", "-o", beside_module("faulty.png")}, nullptr, &err), 1);
+    EXPECT_TRUE(contains(err, "raised an access violation")) << err;
 }
 
 TEST_F(Gaugebench, ModulesThatCannotBeLoadedAreNamedWithTheFault) {
