@@ -16,50 +16,28 @@ constinit std::array<NonlinearityPoint, airspeed::scale.size()> airspeed_calibra
 
 constinit std::array<MouseRect, 3> airspeed_mouse_rects = tooltip_mouse_rects(0xab02);
 
-constinit NeedleElement airspeed_needle = {
-    .header = {
-        .kind = element_needle,
-        .resource_id = BMP_AIRSPEED_NEEDLE,
-        .position = airspeed::pivot,
-        .previous_position = {0, 0},
-        .pivot_offset = airspeed::needle_pivot,
-        .gauge = &airspeed_gauge,
-        .previous = nullptr,
-        .children = nullptr,
-        .failures = airspeed_failures,
-        .image_flags = image_moving,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .source = {.token = 61, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
-    .calibration = airspeed_calibration.data(),
-    .calibration_rows = airspeed_calibration.size(),
+constinit NeedleElement airspeed_needle = needle({
+    .resource_id = BMP_AIRSPEED_NEEDLE,
+    .pivot = airspeed::pivot,
+    .pivot_offset = airspeed::needle_pivot,
+    .gauge = &airspeed_gauge,
+    .children = nullptr,
+    .failures = airspeed_failures,
+    .token = 61,
+    .calibration = airspeed_calibration,
     .max_travel = 6,
-    .sim_words_b = {},
     .value_function = airspeed_needle_cb,
-    .sim_words_c = {},
-};
+});
 
 constinit ElementHeader* airspeed_face_children[] = {&airspeed_needle.header, nullptr};
 
-constinit StaticImageElement airspeed_face = {
-    .header = {
-        .kind = element_static_image,
-        .resource_id = BMP_AIRSPEED_FACE,
-        .position = {0, 0},
-        .previous_position = {0, 0},
-        .pivot_offset = no_offset,
-        .gauge = &airspeed_gauge,
-        .previous = nullptr,
-        .children = airspeed_face_children,
-        .failures = airspeed_failures,
-        .image_flags = image_static,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .sim_words = {},
-};
+constinit StaticImageElement airspeed_face = static_image({
+    .resource_id = BMP_AIRSPEED_FACE,
+    .position = {0, 0},
+    .gauge = &airspeed_gauge,
+    .children = airspeed_face_children,
+    .failures = airspeed_failures,
+});
 
 constinit ElementHeader* airspeed_elements[] = {&airspeed_face.header, nullptr};
 

@@ -23,82 +23,58 @@ constinit std::array<NonlinearityPoint, brake::starb_scale.size()> brake_starb_c
 
 constinit std::array<MouseRect, 3> brake_mouse_rects = tooltip_mouse_rects(0xaa49);
 
-constexpr ElementHeader needle_header(uint32_t bitmap, Point pivot, Point needle_pivot, ElementList children) {
-    return {
-        .kind = element_needle,
-        .resource_id = bitmap,
-        .position = pivot,
-        .previous_position = {0, 0},
-        .pivot_offset = needle_pivot,
-        .gauge = &brake_gauge,
-        .previous = nullptr,
-        .children = children,
-        .failures = brake_failures,
-        .image_flags = image_moving,
-        .special_flags = 0,
-        .reserved = 0,
-    };
-}
-
-constinit NeedleElement brake_starb_needle = {
-    .header = needle_header(BMP_BRAKE_STARB_NEEDLE, brake::starb_pivot, brake::small_needle_pivot, nullptr),
-    .source = {.token = 321, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
-    .calibration = brake_starb_calibration.data(),
-    .calibration_rows = brake_starb_calibration.size(),
+constinit NeedleElement brake_starb_needle = needle({
+    .resource_id = BMP_BRAKE_STARB_NEEDLE,
+    .pivot = brake::starb_pivot,
+    .pivot_offset = brake::small_needle_pivot,
+    .gauge = &brake_gauge,
+    .children = nullptr,
+    .failures = brake_failures,
+    .token = 321,
+    .calibration = brake_starb_calibration,
     .max_travel = brake_max_travel,
-    .sim_words_b = {},
     .value_function = brake_starb_needle_cb,
-    .sim_words_c = {},
-};
+});
 
 constinit ElementHeader* brake_port_children[] = {&brake_starb_needle.header, nullptr};
 
-constinit NeedleElement brake_port_needle = {
-    .header = needle_header(BMP_BRAKE_PORT_NEEDLE, brake::port_pivot, brake::small_needle_pivot, brake_port_children),
-    .source = {.token = 320, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
-    .calibration = brake_port_calibration.data(),
-    .calibration_rows = brake_port_calibration.size(),
+constinit NeedleElement brake_port_needle = needle({
+    .resource_id = BMP_BRAKE_PORT_NEEDLE,
+    .pivot = brake::port_pivot,
+    .pivot_offset = brake::small_needle_pivot,
+    .gauge = &brake_gauge,
+    .children = brake_port_children,
+    .failures = brake_failures,
+    .token = 320,
+    .calibration = brake_port_calibration,
     .max_travel = brake_max_travel,
-    .sim_words_b = {},
     .value_function = brake_port_needle_cb,
-    .sim_words_c = {},
-};
+});
 
 constinit ElementHeader* brake_main_children[] = {&brake_port_needle.header, nullptr};
 
-constinit NeedleElement brake_main_needle = {
-    .header = needle_header(BMP_BRAKE_MAIN_NEEDLE, brake::main_pivot, brake::main_needle_pivot, brake_main_children),
-    .source = {.token = 322, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
-    .calibration = brake_main_calibration.data(),
-    .calibration_rows = brake_main_calibration.size(),
+constinit NeedleElement brake_main_needle = needle({
+    .resource_id = BMP_BRAKE_MAIN_NEEDLE,
+    .pivot = brake::main_pivot,
+    .pivot_offset = brake::main_needle_pivot,
+    .gauge = &brake_gauge,
+    .children = brake_main_children,
+    .failures = brake_failures,
+    .token = 322,
+    .calibration = brake_main_calibration,
     .max_travel = brake_max_travel,
-    .sim_words_b = {},
     .value_function = brake_main_needle_cb,
-    .sim_words_c = {},
-};
+});
 
 constinit ElementHeader* brake_face_children[] = {&brake_main_needle.header, nullptr};
 
-constinit StaticImageElement brake_face = {
-    .header = {
-        .kind = element_static_image,
-        .resource_id = BMP_BRAKE_FACE,
-        .position = {0, 0},
-        .previous_position = {0, 0},
-        .pivot_offset = no_offset,
-        .gauge = &brake_gauge,
-        .previous = nullptr,
-        .children = brake_face_children,
-        .failures = brake_failures,
-        .image_flags = image_static,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .sim_words = {},
-};
+constinit StaticImageElement brake_face = static_image({
+    .resource_id = BMP_BRAKE_FACE,
+    .position = {0, 0},
+    .gauge = &brake_gauge,
+    .children = brake_face_children,
+    .failures = brake_failures,
+});
 
 constinit ElementHeader* brake_elements[] = {&brake_face.header, nullptr};
 

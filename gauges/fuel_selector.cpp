@@ -80,7 +80,7 @@ constinit IconElement selector_lever = {
         .special_flags = 0,
         .reserved = 0,
     },
-    .source = {.token = 0, .sim_words = {}, .value = 0, .previous_value = 0},
+    .source = module_var(0),
     .word_a = 0,
     .switch_mode = fuel_selector::lever_switch_mode,
     .words_b = {},
@@ -91,23 +91,14 @@ constinit IconElement selector_lever = {
 
 constinit ElementHeader* selector_plate_children[] = {&selector_lever.header, nullptr};
 
-constinit StaticImageElement selector_plate = {
-    .header = {
-        .kind = element_static_image,
-        .resource_id = BMP_SELECTOR_PLATE,
-        .position = {0, 0},
-        .previous_position = {0, 0},
-        .pivot_offset = no_offset,
-        .gauge = &fuel_selector_gauge,
-        .previous = nullptr,
-        .children = selector_plate_children,
-        .failures = nullptr,
-        .image_flags = image_back_plate,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .sim_words = {},
-};
+constinit StaticImageElement selector_plate = static_image({
+    .resource_id = BMP_SELECTOR_PLATE,
+    .position = {0, 0},
+    .gauge = &fuel_selector_gauge,
+    .children = selector_plate_children,
+    .failures = nullptr,
+    .image_flags = image_back_plate,
+});
 
 constinit ElementHeader* selector_elements[] = {&selector_plate.header, nullptr};
 

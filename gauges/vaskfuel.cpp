@@ -20,76 +20,44 @@ constinit std::array<NonlinearityPoint, vaskfuel::scale.size()> contents_calibra
 
 constinit std::array<MouseRect, 3> contents_mouse_rects = tooltip_mouse_rects(0xab26);
 
-constinit StaticImageElement contents_cover = {
-    .header = {
-        .kind = element_static_image,
-        .resource_id = BMP_CONTENTS_COVER,
-        .position = {0, 0},
-        .previous_position = {0, 0},
-        .pivot_offset = no_offset,
-        .gauge = &vaskfuel_gauge,
-        .previous = nullptr,
-        .children = nullptr,
-        .failures = contents_failures,
-        .image_flags = image_static,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .sim_words = {},
-};
+constinit StaticImageElement contents_cover = static_image({
+    .resource_id = BMP_CONTENTS_COVER,
+    .position = {0, 0},
+    .gauge = &vaskfuel_gauge,
+    .children = nullptr,
+    .failures = contents_failures,
+});
 
 constinit ElementHeader* contents_needle_children[] = {&contents_cover.header, nullptr};
 
-constinit NeedleElement contents_needle = {
-    .header = {
-        .kind = element_needle,
-        .resource_id = BMP_CONTENTS_NEEDLE,
-        .position = vaskfuel::pivot,
-        .previous_position = {0, 0},
-        .pivot_offset = vaskfuel::needle_pivot,
-        .gauge = &vaskfuel_gauge,
-        .previous = nullptr,
-        .children = contents_needle_children,
-        .failures = contents_failures,
-        .image_flags = image_moving,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .source = {.token = 0, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
-    .calibration = contents_calibration.data(),
-    .calibration_rows = contents_calibration.size(),
+constinit NeedleElement contents_needle = needle({
+    .resource_id = BMP_CONTENTS_NEEDLE,
+    .pivot = vaskfuel::pivot,
+    .pivot_offset = vaskfuel::needle_pivot,
+    .gauge = &vaskfuel_gauge,
+    .children = contents_needle_children,
+    .failures = contents_failures,
+    .token = 0,
+    .calibration = contents_calibration,
     .max_travel = 36,
-    .sim_words_b = {},
     .value_function = contents_needle_cb,
-    .sim_words_c = {},
-};
+});
 
 constinit ElementHeader* contents_face_children[] = {&contents_needle.header, nullptr};
 
-constinit StaticImageElement contents_face = {
-    .header = {
-        .kind = element_static_image,
-        .resource_id = BMP_CONTENTS_FACE,
-        .position = {0, 0},
-        .previous_position = {0, 0},
-        .pivot_offset = no_offset,
-        .gauge = &vaskfuel_gauge,
-        .previous = nullptr,
-        .children = contents_face_children,
-        .failures = contents_failures,
-        .image_flags = image_static,
-        .special_flags = 0,
-        .reserved = 0,
-    },
-    .sim_words = {},
-};
+constinit StaticImageElement contents_face = static_image({
+    .resource_id = BMP_CONTENTS_FACE,
+    .position = {0, 0},
+    .gauge = &vaskfuel_gauge,
+    .children = contents_face_children,
+    .failures = contents_failures,
+});
 
 constinit ElementHeader* contents_elements[] = {&contents_face.header, nullptr};
 
 // The two readings the needle function refreshes itself on every call.
-constinit ModuleVar contents_quantity_var = {.token = 387, .sim_words = {}, .value = 0, .previous_value = 0};
-constinit ModuleVar contents_attitude_var = {.token = 77, .sim_words = {}, .value = 0, .previous_value = 0};
+constinit ModuleVar contents_quantity_var = module_var(387);
+constinit ModuleVar contents_attitude_var = module_var(77);
 
 // Working values of contents_needle_cb, each written before it is read.
 constinit double contents_value = 0;          // reading, then gallons, then the needle value
