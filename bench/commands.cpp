@@ -40,7 +40,7 @@ const char* const usage_text =
     "  notes MODULE                 the install text: panel.cfg lines with each gauge's size,\n"
     "                               the variables each gauge reads and the key events its\n"
     "                               mouse areas send (their handlers are called once)\n"
-    "  view MODULE [GAUGE ...] [--zoom K]\n"
+    "  view MODULE [GAUGE ...] [--zoom K] [--set TOKEN=VALUE ...]\n"
     "                               a live window on the gauges named (all of them, as a\n"
     "                               panel, when none are), updated 18 times a second. Beside\n"
     "                               them every variable the module reads: Up/Down picks one,\n"
@@ -51,8 +51,8 @@ const char* const usage_text =
     "                               its file changes, keeping the values. Escape closes.\n"
     "                [--updates-per-key N] [--state FILE]\n"
     "                               for tests: exactly N updates after each key, click or\n"
-    "                               reload instead of 18 a second, and the window's state\n"
-    "                               written to FILE after each\n"
+    "                               reload instead of 18 a second; the window's state\n"
+    "                               written to FILE after each input and each update\n"
     "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (nan, inf allowed).\n"
     "The bench runs the module's code in its own process: load only modules you trust.\n";
 

@@ -101,6 +101,15 @@ struct View {
     std::string typing;     // a value being typed for it
     std::deque<std::string> events;  // newest first
 
+    // The part of the zoomed gauges shown when they are larger than the screen
+    // allows: its size and where it starts; the right button drags it.
+    int viewport_width = 0;
+    int viewport_height = 0;
+    int pan_x = 0;
+    int pan_y = 0;
+    bool panning = false;
+    POINT pan_from{};
+
     int hover_gauge = -1;
     const MouseRect* hover_area = nullptr;
     int hover_row = 0;
@@ -216,12 +225,27 @@ void update_all(View& view, int count) {
 int gauges_width(const View& view) { return view.loaded ? view.loaded->panel.width * view.zoom : 200; }
 int gauges_height(const View& view) { return view.loaded ? view.loaded->panel.height * view.zoom : 200; }
 
+void clamp_pan(View& view) {
+    view.pan_x = std::clamp(view.pan_x, 0, std::max(0, gauges_width(view) - view.viewport_width));
+    view.pan_y = std::clamp(view.pan_y, 0, std::max(0, gauges_height(view) - view.viewport_height));
+}
+
 int text_lines(const View& view) { return 6 + int(view.variables.size()) + 3 + int(shown_events) + 8; }
 
 void fit_window(View& view) {
-    RECT wanted{0, 0, gauges_width(view) + side_width,
-                std::max(gauges_height(view), text_lines(view) * line_height + 2 * text_margin)};
+    // As large as the gauges and the text want, within the screen's work area.
+    RECT screen{0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0);
     const DWORD style = DWORD(GetWindowLongA(view.window, GWL_STYLE));
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, style, FALSE);
+    const int room_w = (screen.right - screen.left) - (frame.right - frame.left) - side_width;
+    const int room_h = (screen.bottom - screen.top) - (frame.bottom - frame.top);
+    view.viewport_width = std::clamp(gauges_width(view), 1, std::max(room_w, 200));
+    view.viewport_height = std::clamp(gauges_height(view), 1, std::max(room_h, 200));
+    clamp_pan(view);
+    RECT wanted{0, 0, view.viewport_width + side_width,
+                std::max(view.viewport_height, text_lines(view) * line_height + 2 * text_margin)};
     AdjustWindowRect(&wanted, style, FALSE);
     SetWindowPos(view.window, nullptr, 0, 0, wanted.right - wanted.left, wanted.bottom - wanted.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -341,9 +365,9 @@ void commit_typing(View& view) {
 // Where a client point falls on the gauges: the gauge's index and the point
 // in its own pixels; false outside every gauge.
 bool on_gauge(const View& view, int x, int y, int& index, Point& at) {
-    if (!view.loaded || x < 0 || y < 0) return false;
+    if (!view.loaded || x < 0 || y < 0 || x >= view.viewport_width || y >= view.viewport_height) return false;
     const Panel& panel = view.loaded->panel;
-    const int px = x / view.zoom, py = y / view.zoom;
+    const int px = (x + view.pan_x) / view.zoom, py = (y + view.pan_y) / view.zoom;
     for (size_t g = 0; g < panel.runs.size(); ++g) {
         const Point place = panel.places[g];
         if (px >= place.x && px < place.x + panel.runs[g].width && py >= place.y && py < place.y + panel.runs[g].height) {
@@ -357,7 +381,7 @@ bool on_gauge(const View& view, int x, int y, int& index, Point& at) {
 
 // The variable row under a client point, or -1.
 int variable_row_at(const View& view, int x, int y) {
-    if (x < gauges_width(view)) return -1;
+    if (x < view.viewport_width) return -1;
     const int row = (y - text_margin) / line_height - 3;
     return row >= 0 && row < int(view.variables.size()) ? row : -1;
 }
@@ -458,11 +482,11 @@ void paint(View& view, HDC target, const RECT& client) {
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         SetStretchBltMode(dc, COLORONCOLOR);  // each pixel a zoom x zoom block, as --scale makes it
-        StretchDIBits(dc, 0, 0, sheet.width * view.zoom, sheet.height * view.zoom, 0, 0, sheet.width, sheet.height,
+        StretchDIBits(dc, -view.pan_x, -view.pan_y, sheet.width * view.zoom, sheet.height * view.zoom, 0, 0, sheet.width, sheet.height,
                       bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     }
 
-    const int left = gauges_width(view);
+    const int left = view.viewport_width;
     RECT pane{left, 0, width, height};
     HBRUSH pane_brush = CreateSolidBrush(pane_colour);
     FillRect(dc, &pane, pane_brush);
@@ -473,7 +497,7 @@ void paint(View& view, HDC target, const RECT& client) {
     int y = text_margin;
     text_line(dc, x, y, "Variables the module reads: token, value, read by");
     text_line(dc, x, y, "Up/Down pick; Left/Right, wheel: 1 (Shift 10, Ctrl 100)", RGB(90, 90, 90));
-    text_line(dc, x, y, "or type a number and Enter", RGB(90, 90, 90));
+    text_line(dc, x, y, "or type a number and Enter; right-drag pans when zoomed", RGB(90, 90, 90));
     for (const Variable& variable : view.variables) {
         const bool picked = variable.token == view.selected;
         if (picked) {
@@ -543,6 +567,10 @@ void tick(View& view) {
     if (count <= 0) return;
     update_all(view, count);
     InvalidateRect(view.window, nullptr, FALSE);
+    if (!view.state_path.empty()) {
+        UpdateWindow(view.window);
+        write_state(view);
+    }
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -560,7 +588,26 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         }
         case WM_ERASEBKGND: return 1;
         case WM_TIMER: tick(*view); return 0;
-        case WM_MOUSEMOVE: hover(*view, short(LOWORD(lparam)), short(HIWORD(lparam))); return 0;
+        case WM_MOUSEMOVE:
+            if (view->panning) {
+                view->pan_x += view->pan_from.x - short(LOWORD(lparam));
+                view->pan_y += view->pan_from.y - short(HIWORD(lparam));
+                view->pan_from = {short(LOWORD(lparam)), short(HIWORD(lparam))};
+                clamp_pan(*view);
+                InvalidateRect(window, nullptr, FALSE);
+                return 0;
+            }
+            hover(*view, short(LOWORD(lparam)), short(HIWORD(lparam)));
+            return 0;
+        case WM_RBUTTONDOWN:
+            view->panning = true;
+            view->pan_from = {short(LOWORD(lparam)), short(HIWORD(lparam))};
+            SetCapture(window);
+            return 0;
+        case WM_RBUTTONUP:
+            view->panning = false;
+            ReleaseCapture();
+            return 0;
         case WM_LBUTTONDOWN: press(*view, short(LOWORD(lparam)), short(HIWORD(lparam))); return 0;
         case WM_SETCURSOR:
             if (LOWORD(lparam) == HTCLIENT && view->hover_area) {
@@ -633,12 +680,25 @@ View parse_view(const std::vector<std::string>& args) {
                 view.names.push_back(arg);
             continue;
         }
-        if (arg != "--zoom" && arg != "--updates-per-key" && arg != "--state")
+        if (arg != "--zoom" && arg != "--updates-per-key" && arg != "--state" && arg != "--set")
             throw UsageError("option " + arg + " is not one view takes");
         if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
         const std::string& value = args[++i];
         if (arg == "--state") {
             view.state_path = value;
+            continue;
+        }
+        if (arg == "--set") {
+            // Starting values, written as for the other commands: TOKEN=VALUE.
+            const size_t equals = value.find('=');
+            char* token_end = nullptr;
+            char* value_end = nullptr;
+            const unsigned long token = std::strtoul(value.substr(0, equals).c_str(), &token_end, 0);
+            const std::string number = equals == std::string::npos ? "" : value.substr(equals + 1);
+            const double start = std::strtod(number.c_str(), &value_end);
+            if (equals == std::string::npos || equals == 0 || *token_end || !token || number.empty() || *value_end)
+                throw UsageError("--set " + value + ": write TOKEN=VALUE, e.g. --set 61=120");
+            set_var(uint32_t(token), start);
             continue;
         }
         char* end = nullptr;

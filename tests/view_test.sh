@@ -6,9 +6,11 @@
 #   shows the lever frame that `render --click` shows;
 # - a touched module file is reloaded, keeping the variable values; a broken one
 #   shows the command line's error, and the window recovers once it is fixed;
-# - Escape closes the window cleanly.
+# - Escape closes the window cleanly;
+# - without the test flag the needle gets there too, at 18 updates a second.
 # The window makes a fixed number of updates after each input and writes its
-# state to a file after each, so every step is waited for, never timed.
+# state to a file after each, so every step is waited for, never timed (but for
+# the last, which only checks that the needle did not arrive too early).
 # Usage: view_test.sh BUILD_DIR   (the win32 build tree)
 set -eu
 build=$(cd "$1" && pwd)
@@ -92,7 +94,7 @@ screen_point() {
 # the panel colour, as the window lays it), retried while the display catches up.
 differing() {
     convert "$2" -background '#3c423c' -flatten "$work/expected.png"
-    tries=20
+    tries=${4:-20}
     while :; do
         import -window root "$work/screen.png"
         convert "$work/screen.png" -crop "$(rect "$1")" +repage "$work/shown.png"
@@ -165,3 +167,29 @@ view_pid=""
 [ $status = 0 ] || fail "the window ended with status $status"
 grep -q 'gaugebench view: closed' "$work/out" || fail "the window did not close cleanly"
 echo "view_test: Escape closed the window"
+
+# ---- at 18 updates a second -------------------------------------------------
+# 0 to 200 kn turns the needle through about 236 degrees: 40 updates at 6
+# degrees each, over two seconds at 18 a second.
+rm -f "$work/state"
+bench view "$module" Airspeed --zoom $zoom --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 300
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus "$window"
+sleep 0.3
+bench render "$module" Airspeed --set 61=200 --scale $zoom -o "$work/airspeed-200.png" >/dev/null
+xdotool type --delay 30 "200"
+xdotool key Return
+started=$(date +%s%N)
+wait_for '^var 61 200$'
+n=$(differing Airspeed "$work/airspeed-200.png" "" 100)
+took=$((($(date +%s%N) - started) / 1000000))
+[ "$n" = 0 ] || fail "at 18 updates a second the needle never got to 200 kn ($n pixels differ)"
+[ $took -ge 1500 ] || fail "the needle turned 236 degrees in $took ms: faster than 6 degrees 18 times a second"
+xdotool key Escape
+status=0
+wait "$view_pid" || status=$?
+view_pid=""
+[ $status = 0 ] || fail "the live window ended with status $status"
+echo "view_test: at 18 updates a second the needle reached 200 kn after $took ms"
