@@ -1,14 +1,10 @@
-// How the bench turns a needle, the one place this is written down.
+// How the bench turns a needle.
 //
-// - Each calibration row's direction is the direction of its point seen from
-//   the needle's pivot (the element's position), clockwise from 12 o'clock.
-// - From one row to the next the needle turns clockwise by 0 to under 360
-//   degrees. Adding those steps gives the "unwound" scale, which may run past a
-//   full turn (Airspeed: 672.6 degrees from row 1 to row 12).
-// - Between two rows the unwound direction is linear in the value. Values may
-//   rise or fall along the list.
-// - A value beyond the first or last row holds the needle at that row. A value
-//   that is not a number leaves the needle where it stands.
+// - The calibration table gives each dial value an unwound direction about the
+//   needle's pivot (the element's position), as model/dial.h sets out: rows
+//   clockwise one after the other, linear between them, held beyond the ends.
+//   Airspeed's scale runs 672.6 degrees from row 1 to row 12.
+// - A value that is not a number leaves the needle where it stands.
 // - The needle moves along the unwound scale towards its target by at most its
 //   maximum travel per update, never the short way round; a maximum travel of
 //   0 or less moves it there at once.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "model/records.h"
 
@@ -35,3 +37,58 @@ struct DialText {
     int top;
     int bottom;
 };
+
+// How a calibration table turns a needle, for the simulator stand-in and for
+// the artwork alike:
+// - each row's direction is that of its point seen from the pivot;
+// - from one row to the next the needle turns clockwise by 0 to under 360
+//   degrees; adding the steps gives the "unwound" scale, which may run past a
+//   full turn;
+// - between two rows the unwound direction is linear in the value, and values
+//   may rise or fall along the list;
+// - a value beyond the first or last row holds the needle at that row.
+
+// Unwound direction of every row: the first in [0, 360), each later one at or
+// clockwise of the one before.
+inline std::vector<double> unwound_directions(std::span<const NonlinearityPoint> rows, Point pivot) {
+    std::vector<double> directions;
+    for (const NonlinearityPoint& row : rows) {
+        const double direction = dial_direction(pivot, row.point);
+        if (directions.empty()) {
+            directions.push_back(direction);
+            continue;
+        }
+        const double previous = directions.back();
+        double step = std::fmod(direction - std::fmod(previous, 360.0), 360.0);
+        if (step < 0) step += 360.0;
+        if (step >= 360.0) step = 0.0;  // rounding of an almost-full turn
+        directions.push_back(previous + step);
+    }
+    return directions;
+}
+
+// Unwound direction for a dial value; NaN for a NaN value, 0 for an empty table.
+inline double unwound_direction(std::span<const NonlinearityPoint> rows, Point pivot, double value) {
+    if (std::isnan(value)) return value;
+    const std::vector<double> directions = unwound_directions(rows, pivot);
+    if (directions.empty()) return 0.0;
+    const size_t last = directions.size() - 1;
+    // The first segment whose values enclose the value, either way round.
+    for (size_t i = 0; i < last; ++i) {
+        const double a = rows[i].value;
+        const double b = rows[i + 1].value;
+        if (a == b || value < std::fmin(a, b) || value > std::fmax(a, b)) continue;
+        const double t = (value - a) / (b - a);
+        return directions[i] + t * (directions[i + 1] - directions[i]);
+    }
+    if (value == rows[0].value) return directions[0];
+    const bool rising = rows[last].value >= rows[0].value;
+    const bool before_first = rising ? value < rows[0].value : value > rows[0].value;
+    return before_first ? directions[0] : directions[last];
+}
+
+// An unwound direction folded back into [0, 360).
+inline double folded_direction(double unwound) {
+    const double degrees = std::fmod(unwound, 360.0);
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}

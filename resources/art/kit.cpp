@@ -125,35 +125,7 @@ double ray_to_circle(DialPoint from, double degrees, DialPoint c, double radius)
 }
 
 double scale_direction(std::span<const NonlinearityPoint> rows, Point pivot, double value) {
-    // Unwrapped directions: each row clockwise of the one before.
-    std::vector<double> angle(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const double d = dial_direction(pivot, rows[i].point);
-        if (i == 0) {
-            angle[i] = d;
-        } else {
-            const double step = std::fmod(d - std::fmod(angle[i - 1], 360.0) + 720.0, 360.0);
-            angle[i] = angle[i - 1] + step;
-        }
-    }
-    auto at = [&](size_t i) {
-        const double t = (value - rows[i].value) / (rows[i + 1].value - rows[i].value);
-        return angle[i] + t * (angle[i + 1] - angle[i]);
-    };
-    size_t first = rows.size(), last = 0;  // first and last intervals with distinct values
-    for (size_t i = 0; i + 1 < rows.size(); ++i) {
-        const double a = rows[i].value, b = rows[i + 1].value;
-        if (a == b) continue;
-        first = std::min(first, i);
-        last = i;
-        if (value >= std::min(a, b) && value <= std::max(a, b)) return std::fmod(at(i), 360.0);
-    }
-    if (first == rows.size()) return std::fmod(angle[0], 360.0);
-    // Beyond the table: continue the end interval on the value's side.
-    const bool rising = rows[last + 1].value > rows[first].value;
-    const bool before = rising ? value < rows[first].value : value > rows[first].value;
-    const double a = before ? at(first) : at(last);
-    return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+    return folded_direction(unwound_direction(rows, pivot, value));
 }
 
 // ---- paths -------------------------------------------------------------------

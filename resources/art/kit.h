@@ -116,10 +116,8 @@ DialPoint dial_point(DialPoint pivot, double degrees, double radius);
 // (centre, radius) that contains `from`.
 double ray_to_circle(DialPoint from, double degrees, DialPoint centre, double radius);
 
-// The direction the needle points at for `value`: linear in angle between the
-// two calibration rows that bracket it, in the table's (clockwise) order, as the
-// simulator turns needles. Values outside the table continue its end intervals.
-// Result in [0, 360).
+// The direction the needle points at for `value`, in [0, 360): the needle
+// model of model/dial.h, which the bench also turns needles by.
 double scale_direction(std::span<const NonlinearityPoint> rows, Point pivot, double value);
 
 // ---- paths (each starts a new sub-path; fill or stroke them yourself) -------

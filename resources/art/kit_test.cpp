@@ -170,7 +170,7 @@ TEST(ScaleDirection, FollowsTheCalibrationRowsClockwise) {
         {.point = {0, 10}, .value = 0, .degrees = 0},    // 6 o'clock
     };
     EXPECT_NEAR(scale_direction(falling, {0, 0}, 50), 135, 1e-9);
-    EXPECT_NEAR(scale_direction(falling, {0, 0}, 125), 67.5, 1e-9) << "beyond the table, the end interval continues";
+    EXPECT_NEAR(scale_direction(falling, {0, 0}, 125), 90, 1e-9) << "beyond the table, held at its end";
 }
 
 }  // namespace
