@@ -64,6 +64,9 @@ export DISPLAY=":$(cat "$work/display")"
 
 bench() { "$source_dir/cmake/wine-run.sh" "$prefix" "$build/gaugebench.exe" "$@"; }
 
+# Copies a killed window could not delete, so that only this run's count below.
+find "$prefix/drive_c" -name 'gaugebench-view-*' -delete 2>/dev/null || true
+
 # The window watches a copy, so that touching it cannot disturb other tests.
 module="$work/Brenik.gau"
 cp "$build/Brenik.gau" "$module"
@@ -71,6 +74,20 @@ zoom=2
 shown="Airspeed"
 has_selector=no
 if bench list "$module" | grep -q '^fuel_selector '; then has_selector=yes; shown="Airspeed fuel_selector"; fi
+
+# A module or gauge that cannot be loaded: the command line's error, no window.
+for case in "$work/missing.gau|list $work/missing.gau|" "$module|click $module nonesuch 0 0|nonesuch"; do
+    file=${case%%|*}
+    rest=${case#*|}
+    gauge=${rest#*|}
+    expected=$(bench ${rest%%|*} 2>&1 | tr -d '\r' | sed 's/^gaugebench [a-z]*: /gaugebench view: /' || true)
+    status=0
+    bench view "$file" $gauge >"$work/got" 2>&1 || status=$?
+    got=$(tr -d '\r' <"$work/got")
+    [ $status = 1 ] || fail "view $file $gauge ended with status $status, not 1"
+    [ "$got" = "$expected" ] || fail "view $file $gauge says \"$got\", the command line \"$expected\""
+done
+echo "view_test: a missing module and an unknown gauge give the command line's errors"
 
 bench view "$module" $shown --zoom $zoom --updates-per-key 200 --state "$work/state" >"$work/out" 2>&1 &
 view_pid=$!
@@ -166,6 +183,8 @@ wait "$view_pid" || status=$?
 view_pid=""
 [ $status = 0 ] || fail "the window ended with status $status"
 grep -q 'gaugebench view: closed' "$work/out" || fail "the window did not close cleanly"
+left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
+[ -z "$left" ] || fail "the copies of the module it loaded are left behind: $left"
 echo "view_test: Escape closed the window"
 
 # ---- at 18 updates a second -------------------------------------------------
