@@ -93,7 +93,7 @@ bench view "$module" $shown --zoom $zoom --updates-per-key 200 --state "$work/st
 view_pid=$!
 wait_for '^inputs' 900
 window=$(xdotool search --sync --name "gaugebench view")
-xdotool windowfocus "$window"
+xdotool windowfocus --sync "$window"
 sleep 0.3
 
 # Screen rectangle (WxH+X+Y) of a gauge, at the window's zoom.
@@ -195,7 +195,7 @@ bench view "$module" Airspeed --zoom $zoom --state "$work/state" >"$work/out" 2>
 view_pid=$!
 wait_for '^inputs' 300
 window=$(xdotool search --sync --name "gaugebench view")
-xdotool windowfocus "$window"
+xdotool windowfocus --sync "$window"
 sleep 0.3
 bench render "$module" Airspeed --set 61=200 --scale $zoom -o "$work/airspeed-200.png" >/dev/null
 xdotool type --delay 30 "200"
