@@ -113,7 +113,6 @@ struct View {
     int hover_gauge = -1;
     const MouseRect* hover_area = nullptr;
     int hover_row = 0;
-    Point hover_point{};
 
     ULONGLONG started = 0;
     long long updates_done = 0;
@@ -192,8 +191,15 @@ void list_variables(View& view) {
     if (!view.selected && !list.empty()) view.selected = list.front().token;
 }
 
-// Tokens the module read itself during the last updates join the list.
-void note_reads(View& view, const GaugeRun& run) {
+void list_event(View& view, const std::string& where, const EventCall& event) {
+    view.events.push_front(where + "key event " + std::to_string(event.event_id) + " (" + hex(event.event_id) +
+                           ") value " + std::to_string(event.value));
+    while (view.events.size() > shown_events) view.events.pop_back();
+}
+
+// After a gauge's update: tokens its value functions read themselves join the
+// list, and key events they sent (none should) are listed like those of clicks.
+void note_calls(View& view, const GaugeRun& run) {
     for (const ReadCall& read : service_log().reads) {
         const std::string reader = std::string(run.gauge->name) + " value function";
         auto found = std::find_if(view.variables.begin(), view.variables.end(),
@@ -204,7 +210,8 @@ void note_reads(View& view, const GaugeRun& run) {
             found->readers += ", " + reader;
         if (!view.selected) view.selected = read.token;
     }
-    service_log().reads.clear();
+    for (const EventCall& event : service_log().events) list_event(view, std::string(run.gauge->name) + " update: ", event);
+    service_log().clear();
 }
 
 void update_all(View& view, int count) {
@@ -216,7 +223,7 @@ void update_all(View& view, int count) {
             } catch (const Error& error) {
                 view.error = std::string("gaugebench view: ") + error.what();
             }
-            note_reads(view, run);
+            note_calls(view, run);
         }
 }
 
@@ -396,7 +403,6 @@ void hover(View& view, int x, int y) {
     view.hover_gauge = area ? index : -1;
     view.hover_area = area;
     view.hover_row = row;
-    view.hover_point = at;
     if (changed) input_done(view, false);
 }
 
@@ -405,18 +411,17 @@ void press(View& view, int x, int y) {
     Point at{};
     if (on_gauge(view, x, y, index, at)) {
         GaugeHeader* gauge = view.loaded->panel.runs[size_t(index)].gauge;
+        ClickResult result;
         try {
-            const ClickResult result = click(gauge, at);
-            if (!result.area) return;
-            std::string where = std::string(gauge->name) + " row " + std::to_string(result.row) + ": ";
-            if (result.events.empty()) view.events.push_front(where + "no key event sent");
-            for (const EventCall& event : result.events)
-                view.events.push_front(where + "key event " + std::to_string(event.event_id) + " (" +
-                                       hex(event.event_id) + ") value " + std::to_string(event.value));
-            while (view.events.size() > shown_events) view.events.pop_back();
+            result = click(gauge, at);
         } catch (const Error& error) {
             view.error = std::string("gaugebench view: ") + error.what();
         }
+        service_log().clear();
+        if (!result.area && view.error.empty()) return;  // outside every active area: nothing happened
+        const std::string where = std::string(gauge->name) + " row " + std::to_string(result.row) + ": ";
+        if (result.area && result.events.empty()) view.events.push_front(where + "no key event sent");
+        for (const EventCall& event : result.events) list_event(view, where, event);
         input_done(view);
         return;
     }
