@@ -33,6 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# A server left by a run that was killed would still serve a display gone.
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 
 fail() {
     echo "view_test: FAIL: $*"
