@@ -25,7 +25,6 @@ shot vaskfuel-level vaskfuel --set 387=50 --set 77=0
 shot vaskfuel-tail-down vaskfuel --set 387=50 --set 77=-12.5
 shot fuel_selector-all fuel_selector
 shot fuel_selector-off fuel_selector --click 87,152
-shot fuel_selector-main-right fuel_selector --click 153,123
 shot brake-rest brake
 shot brake-full brake --set 322=16000 --set 320=32000 --set 321=32000
 shot oiltemp-75C oiltemp --set 416=626.67
