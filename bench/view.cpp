@@ -501,8 +501,8 @@ void paint(View& view, HDC target, const RECT& client) {
     const int x = left + text_margin;
     int y = text_margin;
     text_line(dc, x, y, "Variables the module reads: token, value, read by");
-    text_line(dc, x, y, "Up/Down pick; Left/Right, wheel: 1 (Shift 10, Ctrl 100)", RGB(90, 90, 90));
-    text_line(dc, x, y, "or type a number and Enter; right-drag pans when zoomed", RGB(90, 90, 90));
+    text_line(dc, x, y, "Up/Down pick; Left/Right 1 (Shift 10, Ctrl 100); wheel 1 (Shift 10);", RGB(90, 90, 90));
+    text_line(dc, x, y, "or type a number and Enter. Right-drag pans when zoomed.", RGB(90, 90, 90));
     for (const Variable& variable : view.variables) {
         const bool picked = variable.token == view.selected;
         if (picked) {
