@@ -166,23 +166,7 @@ TEST_F(Brake, NeedlesTurnClockwiseAlongTheirScales) {
     }
 }
 
-TEST_F(Brake, MouseListOnlyCarriesTheTooltip) {
-    const MouseRect* rows = gauge_named("brake")->mouse_rects;
-    ASSERT_NE(rows, nullptr);
-    const uint32_t kinds[] = {1, 3, 0};
-    const uint32_t help_ids[] = {0xaa49, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(rows[i].kind, kinds[i]);
-        EXPECT_EQ(rows[i].help_id, help_ids[i]);
-        EXPECT_EQ(rows[i].cursor, -1);
-        EXPECT_EQ(rows[i].box.x | rows[i].box.y | rows[i].box.width | rows[i].box.height, 0);
-        EXPECT_EQ(rows[i].mouse_flags, 0u);
-        EXPECT_EQ(rows[i].event_id, 0u);
-        EXPECT_EQ(rows[i].handler, nullptr);
-        EXPECT_EQ(rows[i].data, nullptr);
-    }
-}
+TEST_F(Brake, MouseListOnlyCarriesTheTooltip) { expect_tooltip_only(gauge_named("brake"), 0xaa49); }
 
 // Calls a value function with every FPU exception unmasked but "inexact",
 // which any rounded result raises; a fault stops the test program.

@@ -23,6 +23,25 @@ GaugeHeader* gauge_named(const char* name) {
     }
 }
 
+void expect_tooltip_only(const GaugeHeader* gauge, uint32_t help_id) {
+    ASSERT_NE(gauge, nullptr);
+    const MouseRect* rows = gauge->mouse_rects;
+    ASSERT_NE(rows, nullptr) << gauge->name;
+    const uint32_t kinds[] = {1, 3, 0};
+    const uint32_t help_ids[] = {help_id, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << gauge->name << " mouse row " << i + 1);
+        EXPECT_EQ(rows[i].kind, kinds[i]);
+        EXPECT_EQ(rows[i].help_id, help_ids[i]);
+        EXPECT_EQ(rows[i].cursor, -1);
+        EXPECT_EQ(rows[i].box.x | rows[i].box.y | rows[i].box.width | rows[i].box.height, 0);
+        EXPECT_EQ(rows[i].mouse_flags, 0u);
+        EXPECT_EQ(rows[i].event_id, 0u);
+        EXPECT_EQ(rows[i].handler, nullptr);
+        EXPECT_EQ(rows[i].data, nullptr);
+    }
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc != 2) {

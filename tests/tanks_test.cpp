@@ -113,18 +113,7 @@ TEST_F(Tanks, EachGaugeIsAChainOfFaceAndNeedlesSharingItsOwnFailureList) {
         for (size_t other = 0; other < g; ++other) EXPECT_NE(failures, seen[other]) << "each gauge has its own list";
         seen[g] = failures;
 
-        const MouseRect* mouse = gauge->mouse_rects;
-        const uint32_t kinds[] = {1, 3, 0}, help_ids[] = {0xab26, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            SCOPED_TRACE(testing::Message() << "mouse row " << i + 1);
-            EXPECT_EQ(mouse[i].kind, kinds[i]);
-            EXPECT_EQ(mouse[i].help_id, help_ids[i]);
-            EXPECT_EQ(mouse[i].cursor, -1);
-            EXPECT_EQ(mouse[i].box.x | mouse[i].box.y | mouse[i].box.width | mouse[i].box.height, 0);
-            EXPECT_EQ(mouse[i].mouse_flags | mouse[i].event_id, 0u);
-            EXPECT_EQ(mouse[i].handler, nullptr);
-            EXPECT_EQ(mouse[i].data, nullptr);
-        }
+        expect_tooltip_only(gauge, 0xab26);
     }
 }
 

@@ -105,22 +105,7 @@ TEST_F(Thermometers, EachIsAFaceThenANeedleSharingItsOwnFailureList) {
 }
 
 TEST_F(Thermometers, MouseListOnlyCarriesTheTooltip) {
-    for (const Thermometer& t : thermometers) {
-        const MouseRect* rows = gauge_named(t.name)->mouse_rects;
-        const uint32_t kinds[] = {1, 3, 0};
-        const uint32_t help_ids[] = {t.help_id, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            SCOPED_TRACE(std::string(t.name) + " row " + std::to_string(i + 1));
-            EXPECT_EQ(rows[i].kind, kinds[i]);
-            EXPECT_EQ(rows[i].help_id, help_ids[i]);
-            EXPECT_EQ(rows[i].cursor, -1);
-            EXPECT_EQ(rows[i].box.x | rows[i].box.y | rows[i].box.width | rows[i].box.height, 0);
-            EXPECT_EQ(rows[i].mouse_flags, 0u);
-            EXPECT_EQ(rows[i].event_id, 0u);
-            EXPECT_EQ(rows[i].handler, nullptr);
-            EXPECT_EQ(rows[i].data, nullptr);
-        }
-    }
+    for (const Thermometer& t : thermometers) expect_tooltip_only(gauge_named(t.name), t.help_id);
 }
 
 // Each row's point, value, direction and distance from the pivot; the needle

@@ -14,6 +14,10 @@ const std::string& module_path();
 // The gauge of that name, failing the test if it is missing.
 GaugeHeader* gauge_named(const char* name);
 
+// Checks a mouse list that only carries a tooltip: an opening row with the help
+// id, a closing row and the end row, each with no box, cursor -1 and no handler.
+void expect_tooltip_only(const GaugeHeader* gauge, uint32_t help_id);
+
 // The n-th element of a gauge in drawing order, as its record type.
 template <typename Element>
 Element* element_at(const char* gauge, size_t n) {

@@ -127,22 +127,7 @@ TEST_F(Vaskfuel, CalibrationRowsAreTheOuterZeroAndFiftyMarks) {
     }
 }
 
-TEST_F(Vaskfuel, MouseListOnlyCarriesTheTankGaugesTooltip) {
-    const MouseRect* rows = gauge_named("vaskfuel")->mouse_rects;
-    const uint32_t kinds[] = {1, 3, 0};
-    const uint32_t help_ids[] = {0xab26, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(rows[i].kind, kinds[i]);
-        EXPECT_EQ(rows[i].help_id, help_ids[i]);
-        EXPECT_EQ(rows[i].cursor, -1);
-        EXPECT_EQ(rows[i].box.x | rows[i].box.y | rows[i].box.width | rows[i].box.height, 0);
-        EXPECT_EQ(rows[i].mouse_flags, 0u);
-        EXPECT_EQ(rows[i].event_id, 0u);
-        EXPECT_EQ(rows[i].handler, nullptr);
-        EXPECT_EQ(rows[i].data, nullptr);
-    }
-}
+TEST_F(Vaskfuel, MouseListOnlyCarriesTheTankGaugesTooltip) { expect_tooltip_only(gauge_named("vaskfuel"), 0xab26); }
 
 // Quantity readings turn into gallons (x 0.83, held to 0-50); level attitude
 // shows them on the outer scale, -12.5 where the inner scale shows them, and
