@@ -179,8 +179,6 @@ TEST(Resources, VersionRecordReadsBack) {
 
 // ---- the Airspeed pictures ----------------------------------------------------------
 
-int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
-
 double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
 
 struct Sample {
@@ -331,16 +329,6 @@ TEST(AirspeedPictures, NumeralsAndCaptionsFillTheirBoxes) {
         EXPECT_NEAR(ink.bottom, t.bottom, 2);
         EXPECT_GE(ink.brightest, 239) << "markings are white";
     }
-}
-
-// Brightness at a point between pixel centres.
-double brightness(const bench::Bitmap& bitmap, double x, double y) {
-    x -= 0.5, y -= 0.5;
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    auto at = [&](int px, int py) { return double(level(bitmap.at(px, py))); };
-    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
 }
 
 // For every calibration row, a white mark lies along the row's direction from

@@ -253,10 +253,7 @@ TEST_F(Thermometers, SameReadingPointsDifferentlyOnTheTwoDials) {
     oil->source.value = rad->source.value = 0;
 }
 
-
 // ---- pictures ----------------------------------------------------------------
-
-int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
 
 bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
 
@@ -406,16 +403,6 @@ TEST(ThermometerPictures, NeedleShape) {
     EXPECT_EQ(58 - temps::needle_pivot.x, 39) << "tip 39 px from the pivot";
 }
 
-// Brightness between pixel centres.
-double brightness(const bench::Bitmap& bitmap, double x, double y) {
-    x -= 0.5, y -= 0.5;
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    auto at = [&](int px, int py) { return double(level(bitmap.at(px, py))); };
-    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-}
-
 // Marks crossing a circle about the pivot: the centre of each one's brightness
 // above the dial, in dial directions.
 std::vector<double> marks_at(const bench::Bitmap& face, double radius) {
@@ -531,7 +518,6 @@ TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
         }
     }
 }
-
 
 // The bench's check: each drawn needle points along every row's direction and
 // the face shows a mark there.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "bench/core.h"
@@ -13,6 +15,19 @@ const std::string& module_path();
 
 // The gauge of that name, failing the test if it is missing.
 GaugeHeader* gauge_named(const char* name);
+
+// Brightest channel of a pixel, 0-255.
+inline int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
+
+// Brightness (as level) at a point between pixel centres, interpolated bilinearly.
+inline double brightness(const bench::Bitmap& bitmap, double x, double y) {
+    x -= 0.5, y -= 0.5;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) { return double(level(bitmap.at(px, py))); };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
 
 // Checks a mouse list that only carries a tooltip: an opening row with the help
 // id, a closing row and the end row, each with no box, cursor -1 and no handler.

@@ -243,8 +243,6 @@ TEST_F(Vaskfuel, NeedleValueDependsOnlyOnThisCallsReadings) {
 
 // ---- pictures -------------------------------------------------------------------
 
-int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
-
 // Within `tolerance` of the colour in every channel.
 ::testing::AssertionResult near_colour(uint32_t got, int r, int g, int b, int tolerance) {
     if (std::abs(bench::red(got) - r) <= tolerance && std::abs(bench::green(got) - g) <= tolerance &&
@@ -253,16 +251,6 @@ int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), b
     return ::testing::AssertionFailure() << "colour (" << bench::red(got) << ", " << bench::green(got) << ", "
                                          << bench::blue(got) << ") is not about (" << r << ", " << g << ", " << b
                                          << ")";
-}
-
-// Brightness at a point between pixel centres.
-double brightness(const bench::Bitmap& bitmap, double x, double y) {
-    x -= 0.5, y -= 0.5;
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    auto at = [&](int px, int py) { return double(level(bitmap.at(px, py))); };
-    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
 }
 
 constexpr double pivot_x = 78.5, pivot_y = 95.5;  // centre of pixel (78, 95)
