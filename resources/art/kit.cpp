@@ -165,6 +165,26 @@ void ring_fill(cairo_t* cr, DialPoint c, double inner, double outer) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
+double unwrapped(double from, double to) { return to <= from ? to + 360 : to; }
+
+void draw_bezelled_dial(Canvas& canvas, const BezelledDial& style) {
+    cairo_t* cr = canvas.cr;
+    const auto shade = [&style](double x, double y) {
+        const double d = dial_direction(style.centre.x, style.centre.y, x, y);
+        const double lit = 0.5 + 0.5 * std::cos((d - 315) * std::numbers::pi / 180);
+        const double r = std::hypot(x - style.centre.x, y - style.centre.y);
+        const double middle = (style.bezel_outer + style.dial_radius) / 2;
+        const double edge = std::abs(r - middle) / ((style.bezel_outer - style.dial_radius) / 2);
+        return mix(style.bezel_dark, style.bezel_light, lit * (1 - 0.5 * edge * edge));
+    };
+    set_field(cr, canvas.width, canvas.height, shade);
+    ring_fill(cr, style.centre, style.dial_radius, style.bezel_outer);
+    cairo_new_path(cr);
+    circle(cr, style.centre, style.dial_radius);
+    set_colour(cr, style.dial);
+    cairo_fill(cr);
+}
+
 void rectangle(cairo_t* cr, Box box) {
     cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }

@@ -137,6 +137,21 @@ void dial_arc(cairo_t* cr, DialPoint pivot, double radius, double from, double t
 // pixels (needles are mostly drawn so).
 void fill_box(cairo_t* cr, Box box, Colour colour);
 
+// Clockwise from dial direction `from` to `to`: `to`, or `to` + 360 past 12 o'clock.
+double unwrapped(double from, double to);
+
+// A round dial inside a bezel ring whose shading is lit from the upper left,
+// dull at the lower right and brightest midway across the ring.
+struct BezelledDial {
+    DialPoint centre;
+    double dial_radius;  // the bezel's inner edge
+    double bezel_outer;
+    Colour dial;
+    Colour bezel_dark;
+    Colour bezel_light;
+};
+void draw_bezelled_dial(Canvas& canvas, const BezelledDial& style);
+
 // Strokes radial ticks of the given width and colour, one per direction.
 void radial_ticks(cairo_t* cr, DialPoint pivot, std::span<const double> directions, double r_in, double r_out,
                   double width, Colour colour);

@@ -21,7 +21,12 @@ constexpr Colour slate = rgb(58, 66, 74);
 constexpr Colour white = grey(255);
 constexpr Colour main_red = rgb(254, 34, 5);
 constexpr Colour pair_red = rgb(176, 42, 11);
-constexpr Colour bezel_dark = rgb(20, 22, 25), bezel_light = rgb(50, 53, 58);
+constexpr BezelledDial dial_style{.centre = dial_centre,
+                                  .dial_radius = dial_radius,
+                                  .bezel_outer = bezel_outer,
+                                  .dial = slate,
+                                  .bezel_dark = rgb(20, 22, 25),
+                                  .bezel_light = rgb(50, 53, 58)};
 constexpr Font font = Font::sans_bold;
 
 constexpr double tick_width = 1.8;
@@ -30,31 +35,6 @@ constexpr double hook_width = 3.0;
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
-// Clockwise from the first direction to the second, unwrapped past 12 o'clock.
-double unwrapped(double from, double to) { return to <= from ? to + 360 : to; }
-
-Colour bezel_colour(double x, double y) {
-    // Lit from the upper left, dull at the lower right.
-    const double d = dial_direction(dial_centre.x, dial_centre.y, x, y);
-    const double lit = 0.5 + 0.5 * std::cos(radians(d - 315));
-    const double r = std::hypot(x - dial_centre.x, y - dial_centre.y);
-    const double edge = std::abs(r - (bezel_outer + dial_radius) / 2) / ((bezel_outer - dial_radius) / 2);
-    return mix(bezel_dark, bezel_light, lit * (1 - 0.5 * edge * edge));
-}
-
-void draw_dial(Canvas& canvas) {
-    cairo_t* cr = canvas.cr;
-    cairo_new_path(cr);
-    ring(cr, dial_centre, dial_radius, bezel_outer);
-    set_field(cr, canvas.width, canvas.height, bezel_colour);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_new_path(cr);
-    circle(cr, dial_centre, dial_radius);
-    set_colour(cr, slate);
-    cairo_fill(cr);
-}
 
 // A piece of arc band about `c`, clockwise from `from` to `to` (to > from).
 void band(cairo_t* cr, DialPoint c, double inner, double outer, double from, double to, Colour colour) {
@@ -161,7 +141,7 @@ void draw_pair_scale(cairo_t* cr, const PairScale& scale) {
 Image draw_pair_face(bool with_nose) {
     Canvas canvas(tanks::face_size);
     cairo_t* cr = canvas.cr;
-    draw_dial(canvas);
+    draw_bezelled_dial(canvas, dial_style);
     draw_pair_scale(cr, upper_scale());
     if (with_nose) {
         draw_pair_scale(cr, lower_scale());
@@ -201,7 +181,7 @@ Image draw_needle(Point size, Point pivot) {
 Image draw_fuel0_face() {
     Canvas canvas(tanks::face_size);
     cairo_t* cr = canvas.cr;
-    draw_dial(canvas);
+    draw_bezelled_dial(canvas, dial_style);
     const DialPoint pivot = centre(tanks::main_pivot);
     auto direction = [](double percent) { return scale_direction(tanks::main_scale, tanks::main_pivot, percent); };
     const double inner = tanks::main_band_inner, outer = tanks::main_band_outer;

@@ -18,7 +18,12 @@ constexpr double dial_radius = 70.0;      // bezel inner edge
 
 constexpr Colour slate = rgb(58, 66, 74);
 constexpr Colour cream = rgb(242, 248, 228);
-constexpr Colour bezel_dark = rgb(26, 28, 31), bezel_light = rgb(52, 55, 60);
+constexpr BezelledDial dial_style{.centre = dial_centre,
+                                  .dial_radius = dial_radius,
+                                  .bezel_outer = bezel_outer,
+                                  .dial = slate,
+                                  .bezel_dark = rgb(26, 28, 31),
+                                  .bezel_light = rgb(52, 55, 60)};
 constexpr Font font = Font::sans_bold;
 
 constexpr double tick_width = 1.4;
@@ -32,18 +37,6 @@ constexpr double inner_numeral_size = 7.5;
 constexpr double outer_numbered_step = 10.0;
 
 double direction(double gallons) { return scale_direction(vaskfuel::scale, vaskfuel::pivot, gallons); }
-
-// Clockwise from the first direction to the second, unwrapped past 12 o'clock.
-double unwrapped(double from, double to) { return to <= from ? to + 360 : to; }
-
-Colour bezel_colour(double x, double y) {
-    // Lit from the upper left, dull at the lower right.
-    const double d = dial_direction(dial_centre.x, dial_centre.y, x, y);
-    const double lit = 0.5 + 0.5 * std::cos((d - 315) * std::numbers::pi / 180);
-    const double r = std::hypot(x - dial_centre.x, y - dial_centre.y);
-    const double edge = std::abs(r - (bezel_outer + dial_radius) / 2) / ((bezel_outer - dial_radius) / 2);
-    return mix(bezel_dark, bezel_light, lit * (1 - 0.5 * edge * edge));
-}
 
 void fill_text(cairo_t* cr, const DialText& t, Colour colour) {
     text_in_box(cr, font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), colour);
@@ -60,16 +53,7 @@ Image draw_vaskfuel_face() {
     const double empty = vaskfuel::scale.front().value, full = vaskfuel::scale.back().value;
     const double from = direction(empty), to = unwrapped(from, direction(full));
 
-    cairo_new_path(cr);
-    ring(cr, dial_centre, dial_radius, bezel_outer);
-    set_field(cr, canvas.width, canvas.height, bezel_colour);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_new_path(cr);
-    circle(cr, dial_centre, dial_radius);
-    set_colour(cr, slate);
-    cairo_fill(cr);
+    draw_bezelled_dial(canvas, dial_style);
 
     // The arc band from the 0 mark over 12 o'clock to the 50 mark; each end
     // turns inwards in a short hook that stays on the band's side of its mark.
