@@ -27,4 +27,4 @@ case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
     *) $as_root dpkg --add-architecture i386 ;;
 esac
 $as_root apt-get update -q
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q $missing
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
