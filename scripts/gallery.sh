@@ -8,6 +8,7 @@ module=build/win32/Brenik.gau
 bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@" >/dev/null; }
 shot() { name=$1; gauge=$2; shift 2; bench render $module "$gauge" --scale 2 "$@" -o "docs/gallery/$name.png"; }
 [ -f $module ] || { echo "gallery: build the module first (scripts/build.sh)" >&2; exit 1; }
+rm -rf docs/gallery
 mkdir -p docs/gallery
 
 . scripts/flight.sh
@@ -16,15 +17,21 @@ bench panel $module $flight -o docs/panel.png
 
 shot airspeed-130kn Airspeed --set 61=130
 shot airspeed-420kn Airspeed --set 61=420
-shot fuel0-full fuel0 --set 290=100 --set 305=100
-shot fuel0-quarter fuel0 --set 290=100 --set 305=25
-shot fuel1-full fuel1 --set 292=100 --set 304=100 --set 384=100 --set 385=100
-shot fuel1-quarter fuel1 --set 292=100 --set 304=25 --set 384=100 --set 385=25
-shot fuel2-half fuel2 --set 298=100 --set 303=50
+for level in full:100 half:50 quarter:25; do
+    name=${level%%:*}; q=${level#*:}
+    shot fuel0-$name fuel0 --set 290=100 --set 305=$q
+    shot fuel1-$name fuel1 --set 292=100 --set 304=$q --set 384=100 --set 385=$q
+    shot fuel2-$name fuel2 --set 298=100 --set 303=$q
+done
 shot vaskfuel-level vaskfuel --set 387=50 --set 77=0
 shot vaskfuel-tail-down vaskfuel --set 387=50 --set 77=-12.5
-shot fuel_selector-all fuel_selector
-shot fuel_selector-off fuel_selector --click 87,152
+# The lever as loaded, then after a click on each other label (x,y inside its box).
+shot fuel_selector-0-all fuel_selector
+shot fuel_selector-1-nose-right fuel_selector --click 154,41
+shot fuel_selector-2-main-right fuel_selector --click 153,123
+shot fuel_selector-3-off fuel_selector --click 87,152
+shot fuel_selector-4-main-left fuel_selector --click 23,122
+shot fuel_selector-5-nose-left fuel_selector --click 26,42
 shot brake-rest brake
 shot brake-full brake --set 322=16000 --set 320=32000 --set 321=32000
 shot oiltemp-75C oiltemp --set 416=626.67
