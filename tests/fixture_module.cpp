@@ -2,6 +2,7 @@
 // mouse area whose handler sends key events, one gauge whose routines call
 // service entries no gauge may use and one whose routines fault. Built again with a compile definition for
 // each way a module can fail to load (a missing export, a wrong id).
+#include "gauges/common.h"
 #include "model/records.h"
 
 #ifndef FIXTURE_IMPORT_ID
@@ -106,17 +107,18 @@ constinit ElementHeader* switch_list[] = {&switch_face.header, nullptr};
 
 constinit NonlinearityPoint rogue_rows[] = {{.point = {79, 141}, .value = 0, .degrees = 0},
                                             {.point = {143, 69}, .value = 10, .degrees = 0}};
-constinit NeedleElement rogue_needle = {
-    .header = header(element_needle, 0x1100, {79, 77}, {28, 7}, &rogue_gauge, nullptr),
-    .source = {.token = 61, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
+constinit NeedleElement rogue_needle = needle({
+    .resource_id = 0x1100,
+    .pivot = {79, 77},
+    .pivot_offset = {28, 7},
+    .gauge = &rogue_gauge,
+    .children = nullptr,
+    .failures = nullptr,
+    .token = 61,
     .calibration = rogue_rows,
-    .calibration_rows = 2,
     .max_travel = 6,
-    .sim_words_b = {},
     .value_function = rogue_needle_cb,
-    .sim_words_c = {},
-};
+});
 constinit ElementHeader* rogue_needle_list[] = {&rogue_needle.header, nullptr};
 constinit StaticImageElement rogue_face = {.header = header(element_static_image, 0x1000, {0, 0}, {0, 0},
                                                             &rogue_gauge, rogue_needle_list),
@@ -125,17 +127,18 @@ constinit ElementHeader* rogue_list[] = {&rogue_face.header, nullptr};
 constinit MouseRect rogue_rects[] = {row(mouse_open), row(mouse_area, {0, 0, 156, 156}, rogue_click),
                                      row(mouse_close), row(mouse_end)};
 
-constinit NeedleElement faulty_needle = {
-    .header = header(element_needle, 0x1100, {79, 77}, {28, 7}, &faulty_gauge, nullptr),
-    .source = {.token = 61, .sim_words = {}, .value = 0, .previous_value = 0},
-    .sim_words_a = {},
+constinit NeedleElement faulty_needle = needle({
+    .resource_id = 0x1100,
+    .pivot = {79, 77},
+    .pivot_offset = {28, 7},
+    .gauge = &faulty_gauge,
+    .children = nullptr,
+    .failures = nullptr,
+    .token = 61,
     .calibration = rogue_rows,
-    .calibration_rows = 2,
     .max_travel = 6,
-    .sim_words_b = {},
     .value_function = faulty_needle_cb,
-    .sim_words_c = {},
-};
+});
 constinit ElementHeader* faulty_needle_list[] = {&faulty_needle.header, nullptr};
 constinit StaticImageElement faulty_face = {.header = header(element_static_image, 0x1000, {0, 0}, {0, 0},
                                                              &faulty_gauge, faulty_needle_list),
