@@ -11,7 +11,7 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 cmake --preset native >/dev/null
 cmake --build --preset native
-build/native/resources/brenik-art --sheet build/native/contact-sheet.png --scale 4
+build/native/art/brenik-art --sheet build/native/contact-sheet.png --scale 4
 prefix="$PWD/build/win32/wineprefix"
 bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@"; }
 module=build/win32/Brenik.gau

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "resources/art/kit.h"
+#include "art/kit.h"
 
 namespace art {
 

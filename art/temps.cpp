@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gauges/temps.h"
-#include "resources/art/kit.h"
-#include "resources/art/pictures.h"
+#include "art/kit.h"
+#include "art/pictures.h"
 
 namespace art {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gauges/fuel_selector.h"
-#include "resources/art/kit.h"
-#include "resources/art/pictures.h"
+#include "art/kit.h"
+#include "art/pictures.h"
 
 namespace art {
 

@@ -1,12 +1,12 @@
 // Every picture of the module, by resource id. Each gauge's art file
-// (resources/art/<gauge>.cpp) defines its draw functions; declare them here
+// (art/<gauge>.cpp) defines its draw functions; declare them here
 // and add their rows to the table in pictures.cpp.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "resources/art/kit.h"
+#include "art/kit.h"
 
 namespace art {
 

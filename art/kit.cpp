@@ -1,4 +1,4 @@
-#include "resources/art/kit.h"
+#include "art/kit.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>

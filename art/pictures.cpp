@@ -1,4 +1,4 @@
-#include "resources/art/pictures.h"
+#include "art/pictures.h"
 
 #include "resources/resource_ids.h"
 

@@ -1,7 +1,7 @@
 // Drawing kit of the artwork program: everything a picture function needs.
 //
 // Adding a picture:
-//   1. In resources/art/<gauge>.cpp (one file per gauge, listed in
+//   1. In art/<gauge>.cpp (one file per gauge, listed in
 //      resources/CMakeLists.txt) write a function `Image draw_<gauge>_<part>()`.
 //      Take sizes, pivots and calibration rows from gauges/<gauge>.h and ids
 //      from resources/resource_ids.h; never retype them.

@@ -1,4 +1,4 @@
-#include "resources/art/dib.h"
+#include "art/dib.h"
 
 #include <algorithm>
 #include <map>

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "gauges/airspeed.h"
-#include "resources/art/dib.h"
-#include "resources/art/kit.h"
+#include "art/dib.h"
+#include "art/kit.h"
 
 namespace art {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "resources/art/dib.h"
-#include "resources/art/kit.h"
-#include "resources/art/pictures.h"
+#include "art/dib.h"
+#include "art/kit.h"
+#include "art/pictures.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gauges/vaskfuel.h"
-#include "resources/art/kit.h"
-#include "resources/art/pictures.h"
+#include "art/kit.h"
+#include "art/pictures.h"
 
 namespace art {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
-#include "resources/art/kit.h"
-#include "resources/art/pictures.h"
+#include "art/kit.h"
+#include "art/pictures.h"
 
 namespace art {
 
