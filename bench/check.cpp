@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <numbers>
 
-#include "bench/needle.h"
 #include "model/dial.h"
 
 namespace bench {
@@ -112,7 +111,7 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures) {
             for (int step = 0; step < 100000 && angle != target; ++step)
                 angle = needle_step(angle, target, needle.max_travel);
             Image alone(2 * reach + 1, 2 * reach + 1);
-            draw_turned(alone, picture, element->pivot_offset, reach, reach, dial_degrees(angle));
+            draw_turned(alone, picture, element->pivot_offset, reach, reach, folded_direction(angle));
             row.drawn = measured_direction(alone, reach + 0.5, reach + 0.5);
             row.needle_ok = !std::isnan(row.drawn) && angle_between(row.drawn, row.expected) <= check_degrees;
             const double distance = std::hypot(point.point.x - element->position.x, point.point.y - element->position.y);
@@ -124,6 +123,33 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures) {
         }
     }
     return rows;
+}
+
+std::vector<IconCheck> check_icons(GaugeHeader* gauge, const Module& module) {
+    std::vector<IconCheck> icons;
+    for (ElementHeader* element : chain(gauge)) {
+        if (element->kind != element_icon) continue;
+        const auto* icon = reinterpret_cast<const IconElement*>(element);
+        IconCheck row{.gauge = gauge->name, .icon = describe(*element), .first = element->resource_id,
+                      .frames = icon->frame_count, .missing = {}};
+        for (uint32_t frame = 0; frame < icon->frame_count; ++frame)
+            if (!has_bitmap(module, element->resource_id + frame)) row.missing.push_back(element->resource_id + frame);
+        icons.push_back(row);
+    }
+    return icons;
+}
+
+std::string format(const IconCheck& icon) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%-13s %-12s %u frames 0x%04X-0x%04X  %s", icon.gauge.c_str(), icon.icon.c_str(),
+                  unsigned(icon.frames), unsigned(icon.first), unsigned(icon.first + icon.frames - 1),
+                  icon.frames == 0 ? "MISS: no frames" : icon.missing.empty() ? "ok" : "MISS: no bitmap");
+    std::string text = line;
+    for (uint32_t id : icon.missing) {
+        std::snprintf(line, sizeof line, " 0x%04X", unsigned(id));
+        text += line;
+    }
+    return text;
 }
 
 std::string format(const RowCheck& row) {

@@ -1,12 +1,13 @@
-// The proof that every needle lands on its printed mark: for each calibration
-// row, turn the needle to that row's dial value, draw it, measure where the
-// drawn needle points and look for a mark on the face in that direction.
+// The needle check, the proof that every needle lands on its printed mark: for
+// each calibration row, turn the needle to that row's dial value, draw it,
+// measure where the drawn needle points and look for a mark on the face in that
+// direction. And the icon-frame check: every frame an icon can show exists.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "bench/render.h"
+#include "bench/run.h"
 
 namespace bench {
 
@@ -48,5 +49,20 @@ int marking_pixels(const Image& face, double cx, double cy, double degrees, doub
 std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures);
 
 std::string format(const RowCheck& row);
+
+// One icon of a gauge: its frames are the bitmaps first .. first + frames - 1.
+struct IconCheck {
+    std::string gauge;
+    std::string icon;  // "icon 0x2600"
+    uint32_t first = 0;
+    uint32_t frames = 0;
+    std::vector<uint32_t> missing;  // frames without a bitmap
+    bool ok() const { return frames > 0 && missing.empty(); }
+};
+
+// Checks every icon of a gauge: it has frames, and a bitmap for each.
+std::vector<IconCheck> check_icons(GaugeHeader* gauge, const Module& module);
+
+std::string format(const IconCheck& icon);
 
 }  // namespace bench

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "bench/commands.h"
+#include "bench/panel.h"
 
 namespace bench {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bench/core.h"
+#include "bench/host.h"
 
 namespace bench {
 

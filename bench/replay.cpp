@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "bench/catalogue.h"
-#include "bench/commands.h"
+#include "bench/panel.h"
 
 namespace bench {
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/render.h"
+#include "bench/run.h"
 #include "bench/values.h"
 
 namespace bench {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/core.h"
+#include "bench/host.h"
 
 namespace bench {
 

@@ -1,5 +1,7 @@
 // Dial directions: degrees clockwise from 12 o'clock, seen from a needle's pivot,
-// in pixel coordinates (x right, y down). Used by the artwork, the bench and the tests.
+// in pixel coordinates (x right, y down), and how a calibration table and the
+// maximum travel turn a needle. The one needle model of the artwork, the bench
+// and the tests.
 #pragma once
 
 #include <cmath>
@@ -91,4 +93,29 @@ inline double unwound_direction(std::span<const NonlinearityPoint> rows, Point p
 inline double folded_direction(double unwound) {
     const double degrees = std::fmod(unwound, 360.0);
     return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+// The rows of a needle's calibration table.
+inline std::span<const NonlinearityPoint> calibration_rows(const NeedleElement& needle) {
+    return {needle.calibration, needle.calibration_rows};
+}
+
+inline std::vector<double> unwound_directions(const NeedleElement& needle) {
+    return unwound_directions(calibration_rows(needle), needle.header.position);
+}
+
+// Unwound direction a needle aims at for a dial value; NaN for a NaN value.
+inline double needle_target(const NeedleElement& needle, double value) {
+    return unwound_direction(calibration_rows(needle), needle.header.position, value);
+}
+
+// One update of a needle: from the unwound direction `from` towards `to` along
+// the unwound scale (never the short way round), by at most `max_travel`
+// degrees; a maximum travel of 0 or less moves it there at once. A NaN target
+// leaves the needle at `from`. Needle pictures lie horizontally with the tip to
+// the right (90 degrees) and are drawn at folded_direction() of the result.
+inline double needle_step(double from, double to, int max_travel) {
+    if (std::isnan(to)) return from;
+    if (max_travel <= 0 || std::fabs(to - from) <= max_travel) return to;
+    return to > from ? from + max_travel : from - max_travel;
 }

@@ -5,8 +5,7 @@
 #include <sstream>
 
 #include "bench/check.h"
-#include "bench/commands.h"
-#include "bench/needle.h"
+#include "bench/cli.h"
 #include "model/dial.h"
 #include "tests/test_module.h"
 
@@ -80,12 +79,12 @@ TEST_F(Bench, NeedleModelUnwindsTheScaleAndHoldsBeyondTheRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.needle == air ? "Airspeed " : "falling ") << c.value);
-        EXPECT_NEAR(bench::needle_target(*c.needle, c.value), c.unwound, 0.06);
+        EXPECT_NEAR(needle_target(*c.needle, c.value), c.unwound, 0.06);
     }
     EXPECT_NEAR(starb_0 - starb_12, 142.9, 0.06) << "clockwise from the first row to the second";
-    EXPECT_TRUE(std::isnan(bench::needle_target(*air, nan)));
+    EXPECT_TRUE(std::isnan(needle_target(*air, nan)));
 
-    const auto directions = bench::unwound_directions(*air);
+    const auto directions = unwound_directions(*air);
     ASSERT_EQ(directions.size(), 12u);
     EXPECT_EQ(directions[0], directions[1]) << "rows 1 and 2 share a point: no turn between them";
     EXPECT_NEAR(directions[11] - directions[0], 672.6, 0.06);
@@ -123,7 +122,7 @@ TEST_F(Bench, NeedleTravelsAlongTheUnwoundScaleAtItsMaximumTravel) {
         for (size_t i = 1; i + 1 < path.size(); ++i) EXPECT_NEAR(path[i] - path[i - 1], c.step, 1e-9) << "update " << i;
         const double last = path.back() - path[path.size() - 2];
         EXPECT_TRUE(last * c.step > 0 && std::fabs(last) <= 6) << "the last update finishes the way in the same sense";
-        EXPECT_NEAR(path.back(), bench::needle_target(*airspeed_needle(), c.to_mph), 1e-6);
+        EXPECT_NEAR(path.back(), needle_target(*airspeed_needle(), c.to_mph), 1e-6);
     }
 }
 

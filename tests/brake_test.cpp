@@ -9,9 +9,8 @@
 #include <span>
 #include <sstream>
 
-#include "bench/commands.h"
-#include "bench/needle.h"
-#include "bench/render.h"
+#include "bench/cli.h"
+#include "bench/run.h"
 #include "gauges/brake.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
@@ -150,17 +149,17 @@ TEST_F(Brake, NeedlesTurnClockwiseAlongTheirScales) {
     EXPECT_LT(zero.x, pivot.x) << "0 at 9 o'clock";
     EXPECT_GT(top.x, pivot.x) << "60 at 3 o'clock";
     for (double value = 0; value <= 60; value += 2.5) {
-        const double d = bench::dial_degrees(bench::needle_target(*big, value));
+        const double d = folded_direction(needle_target(*big, value));
         EXPECT_TRUE(d >= 270.0 || d <= 90.0) << value << " points into the lower half at " << d;
     }
-    EXPECT_NEAR(bench::dial_degrees(bench::needle_target(*big, 30)), 0.0, 1e-9) << "30 at 12 o'clock";
+    EXPECT_NEAR(folded_direction(needle_target(*big, 30)), 0.0, 1e-9) << "30 at 12 o'clock";
     // The starboard table starts at its top value: as the value falls from 12
     // to 0 the needle turns clockwise, down the right side through 3 o'clock.
     const NeedleElement* right = needle(starb);
     EXPECT_GT(right->calibration[0].value, right->calibration[1].value);
-    double before = bench::needle_target(*right, 12);
+    double before = needle_target(*right, 12);
     for (double value = 11; value >= 0; value -= 1) {
-        const double now = bench::needle_target(*right, value);
+        const double now = needle_target(*right, value);
         EXPECT_NEAR(now - before, 142.9 / 12, 0.05) << "from " << value + 1 << " to " << value;
         before = now;
     }

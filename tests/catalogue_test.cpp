@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "bench/catalogue.h"
-#include "bench/commands.h"
+#include "bench/run.h"
 #include "bench/values.h"
 #include "gauges/fuel_selector.h"
 #include "tests/test_module.h"

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "bench/commands.h"
+#include "bench/run.h"
 #include "tests/test_module.h"
 
 namespace bench {

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/commands.h"
+#include "bench/cli.h"
+#include "bench/run.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -203,13 +204,20 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
         {{"render", path, "Airspeed", "--set", "speed=5", "-o", png}, 2, "--set speed=5: token \"speed\" is not an integer"},
         {{"render", path, "Airspeed", "--set", "61=fast", "-o", png}, 2, "--set 61=fast: value \"fast\" is not a number"},
         {{"render", path, "Airspeed", "--set", "61=", "-o", png}, 2, "--set 61=: value \"\" is not a number"},
-        {{"render", path, "Airspeed", "--set", "0=5", "-o", png}, 2, "token must be a positive 32-bit number"},
+        {{"render", path, "Airspeed", "--set", "0=5", "-o", png}, 2, "--set 0=5: token 0 is out of range"},
         {{"render", path, "Airspeed", "--scale", "0", "-o", png}, 2, "--scale 0"},
         {{"render", path, "Airspeed", "--updates", "many", "-o", png}, 2, "--updates \"many\" is not an integer"},
         {{"render", path, "Airspeed"}, 2, "-o FILE.png"},
         {{"render", path, "Airspeed", "--click", "5", "-o", png}, 2, "--click 5: write X,Y"},
         {{"click", path, "Airspeed", "x", "1"}, 2, "X \"x\" is not an integer"},
         {{"list", path, "--flags", "1"}, 2, "option --flags is not one list takes"},
+        {{"list", path, "extra"}, 2, "unexpected argument \"extra\""},
+        {{"click", path, "Airspeed", "1", "1", "--flags", "0x100000000"}, 2, "--flags 0x100000000 is out of range"},
+        {{"view", path, "--set", "0x1_=5"}, 2, "--set 0x1_=5: token \"0x1_\" is not an integer"},
+        {{"view", path, "--set", "0x100000000=5"}, 2, "--set 0x100000000=5: token 0x100000000 is out of range"},
+        {{"view", path, "--zoom", "5"}, 2, "--zoom 5 is out of range: give 1 to 4"},
+        {{"view", path, "--updates", "5"}, 2, "option --updates is not one view takes"},
+        {{}, 2, "give a command"},
         {{"frobnicate", path}, 2, "unknown command \"frobnicate\""},
         {{"render", path, "Airspeed", "-o", beside_module("no_such_folder/x.png")}, 1, "cannot create the file"},
     };
@@ -219,6 +227,18 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
         EXPECT_EQ(run(c.args, nullptr, &err), c.code);
         EXPECT_TRUE(contains(err, c.message)) << err;
     }
+}
+
+TEST_F(Gaugebench, HelpListsEveryCommandWithItsOptions) {
+    std::string out;
+    EXPECT_EQ(run({"--help"}, &out), 0);
+    for (const char* part : {"list", "render", "panel", "click", "check", "bench", "notes", "view", "--set TOKEN=VALUE",
+                             "--click X,Y", "--updates N", "--scale K", "--flags F", "--zoom K", "--state FILE",
+                             "load only modules you trust"})
+        EXPECT_TRUE(contains(out, part)) << part;
+    EXPECT_EQ(run({"render", "--help"}, &out), 0);
+    EXPECT_TRUE(contains(out, "--click X,Y")) << out;
+    EXPECT_FALSE(contains(out, "--zoom")) << "only the options render takes";
 }
 
 }  // namespace

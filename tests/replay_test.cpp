@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "bench/catalogue.h"
-#include "bench/needle.h"
+#include "model/dial.h"
 #include "bench/replay.h"
 #include "tests/test_module.h"
 
@@ -118,8 +118,8 @@ TEST_F(Replay, NeedlesFollowTheTimelineAtTheirTravelLimit) {
     EXPECT_GE(moving, 12) << "the needle runs at its limit while the value runs away from it";
     // 500 kn is beyond 550 mph: the needle heads for the end of the inner arc.
     NeedleElement* needle = element_at<NeedleElement>("Airspeed", 1);
-    EXPECT_GT(bench::needle_target(*needle, 550) - airspeed.back(), 0);
-    EXPECT_NEAR(runs[0].elements[1].target, bench::needle_target(*needle, 550), 1e-9);
+    EXPECT_GT(needle_target(*needle, 550) - airspeed.back(), 0);
+    EXPECT_NEAR(runs[0].elements[1].target, needle_target(*needle, 550), 1e-9);
     bench::service_log().clear();
 }
 

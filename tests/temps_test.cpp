@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/commands.h"
+#include "bench/cli.h"
 #include "gauges/temps.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "bench/core.h"
+#include "bench/host.h"
 
 const bench::Module& module_under_test();
 const std::string& module_path();

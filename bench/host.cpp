@@ -1,4 +1,4 @@
-#include "bench/core.h"
+#include "bench/host.h"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +36,7 @@ void STDCALL read_var_service(ModuleVar* var) {
 }
 
 // The point a guarded call returns to when the module calls an unexpected
-// entry (see call_value_function in core.h).
+// entry (see call_value_function in host.h).
 struct Guard {
     void* buffer[5];
     bool active = false;
@@ -410,6 +410,12 @@ Bitmap load_bitmap(const Module& module, uint32_t id) {
         }
     }
     return bitmap;
+}
+
+const Bitmap& Pictures::get(uint32_t id) {
+    auto found = bitmaps.find(id);
+    if (found == bitmaps.end()) found = bitmaps.emplace(id, load_bitmap(*module, id)).first;
+    return found->second;
 }
 
 }  // namespace bench

@@ -1,39 +1,17 @@
-// Showing a gauge as the simulator does: updating its needles and icons and
-// drawing its element chain, children over parents, pure black transparent.
+// A gauge run as the simulator makes it: the state of each needle (through the
+// needle model of model/dial.h) and icon, the update loop, drawing the element
+// chain (children over parents, pure black transparent), hit-testing the mouse
+// list and clicking.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/core.h"
+#include "bench/draw.h"
 
 namespace bench {
-
-// Premultiplied RGBA, each channel 0-1.
-struct Pixel {
-    float r = 0, g = 0, b = 0, a = 0;
-};
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<Pixel> pixels;
-    Image() = default;
-    Image(int w, int h, Pixel fill = {}) : width(w), height(h), pixels(size_t(w) * h, fill) {}
-    Pixel& at(int x, int y) { return pixels[size_t(y) * width + x]; }
-    const Pixel& at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-    // 0xRRGGBB of a pixel as seen over black.
-    uint32_t rgb(int x, int y) const;
-};
-
-// Decoded bitmaps of one module, each read once.
-struct Pictures {
-    const Module* module = nullptr;
-    std::map<uint32_t, Bitmap> bitmaps;
-    const Bitmap& get(uint32_t id);
-};
 
 // One element of a gauge and what the bench keeps for it between updates.
 struct ElementState {
@@ -76,19 +54,25 @@ void draw(const GaugeRun& run, Pictures& pictures, Image& canvas, int ox = 0, in
           const std::vector<bool>& include = {});
 Image draw(const GaugeRun& run, Pictures& pictures, const std::vector<bool>& include = {});
 
-// Draws one bitmap with pure black transparent: unturned with its top-left at
-// (x, y), or turned so that its pivot (px, py) lands on (x, y) and its
-// rightward axis points along dial direction `degrees`.
-void draw_bitmap(Image& canvas, const Bitmap& bitmap, int x, int y);
-void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, double x, double y, double degrees);
-
-// Enlarges an image K times, each pixel a K x K block.
-Image enlarge(const Image& image, int k);
-
-// Writes an image as PNG. Throws Error naming the file if it cannot.
-void write_png(const Image& image, const std::string& path);
-
 // Short label for an element, e.g. "needle 0x1100".
 std::string describe(const ElementHeader& element);
+
+// A click on a gauge: the active area hit (kind 2; its box covers x .. x+w-1,
+// y .. y+h-1), or none, and the key events the handler sent.
+struct ClickResult {
+    const MouseRect* area = nullptr;
+    int row = 0;  // 1-based row of the area in the mouse list
+    uint32_t flags = 0;
+    int32_t returned = 0;
+    std::vector<EventCall> events;
+};
+
+// The active area (kind 2, with a handler) of the gauge that holds `point`,
+// the first in list order; 0 for none. `row` gets its 1-based list row.
+const MouseRect* area_at(const GaugeHeader* gauge, Point point, int* row = nullptr);
+
+// Hit-tests the gauge's active areas and calls the handler of the one hit with
+// the point and the flags (the area's own mouse flags when none are given).
+ClickResult click(GaugeHeader* gauge, Point point, std::optional<uint32_t> flags = std::nullopt);
 
 }  // namespace bench

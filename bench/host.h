@@ -1,6 +1,7 @@
-// The bench core: the simulator's side of the gauge interface, enough to load a
-// real gauge module, hand it a service table, keep simulation variables and
-// read its records and bitmaps. Shared by gaugebench and the tests.
+// The host: the simulator's side of the gauge interface, enough to load a real
+// gauge module, hand it a service table, keep simulation variables, call its
+// routines under guard and read its records and bitmaps. Shared by gaugebench
+// and the tests.
 #pragma once
 
 #include <windows.h>
@@ -119,6 +120,13 @@ struct Bitmap {
 // missing or not an uncompressed 8- or 24-bit DIB.
 Bitmap load_bitmap(const Module& module, uint32_t id);
 bool has_bitmap(const Module& module, uint32_t id);
+
+// Decoded bitmaps of one module, each read once.
+struct Pictures {
+    const Module* module = nullptr;
+    std::map<uint32_t, Bitmap> bitmaps;
+    const Bitmap& get(uint32_t id);
+};
 
 constexpr int red(uint32_t rgb) { return int(rgb >> 16) & 0xff; }
 constexpr int green(uint32_t rgb) { return int(rgb >> 8) & 0xff; }

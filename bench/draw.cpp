@@ -1,15 +1,15 @@
-#include "bench/render.h"
+#include "bench/draw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
-#include "bench/needle.h"
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
+
+#include <stb_easy_font.h>
 
 namespace bench {
 
@@ -18,90 +18,6 @@ uint32_t Image::rgb(int x, int y) const {
     auto channel = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return channel(p.r) << 16 | channel(p.g) << 8 | channel(p.b);
 }
-
-const Bitmap& Pictures::get(uint32_t id) {
-    auto found = bitmaps.find(id);
-    if (found == bitmaps.end()) found = bitmaps.emplace(id, load_bitmap(*module, id)).first;
-    return found->second;
-}
-
-std::string describe(const ElementHeader& element) {
-    const char* kind = element.kind == element_needle         ? "needle"
-                       : element.kind == element_icon         ? "icon"
-                       : element.kind == element_static_image ? "image"
-                                                              : "element";
-    char text[48];
-    std::snprintf(text, sizeof text, "%s 0x%04X", kind, unsigned(element.resource_id));
-    return text;
-}
-
-// ---- updates ---------------------------------------------------------------
-
-namespace {
-
-NeedleElement& as_needle(ElementHeader* element) { return *reinterpret_cast<NeedleElement*>(element); }
-IconElement& as_icon(ElementHeader* element) { return *reinterpret_cast<IconElement*>(element); }
-
-}  // namespace
-
-GaugeRun start_gauge(GaugeHeader* gauge, Pictures& pictures) {
-    GaugeRun run{.gauge = gauge, .elements = {}, .width = 1, .height = 1};
-    for (ElementHeader* element : chain(gauge)) {
-        ElementState state{.element = element, .angle = 0, .target = 0, .frame = 0};
-        if (element->kind == element_needle) {
-            const auto directions = unwound_directions(as_needle(element));
-            state.angle = state.target = directions.empty() ? 90.0 : directions.front();
-        } else if (element->kind == element_static_image || element->kind == element_icon) {
-            const Bitmap& bitmap = pictures.get(element->resource_id);
-            run.width = std::max(run.width, element->position.x + bitmap.width);
-            run.height = std::max(run.height, element->position.y + bitmap.height);
-        } else {
-            throw Error(std::string(gauge->name) + ": element kind " + std::to_string(element->kind) +
-                        " is not one the bench draws (0 image, 1 needle, 4 icon)");
-        }
-        run.elements.push_back(state);
-    }
-    return run;
-}
-
-int icon_frame(const IconElement& icon, double value) {
-    if (!(value > 0)) return 0;  // also NaN
-    const double last = icon.frame_count > 0 ? icon.frame_count - 1.0 : 0.0;
-    return int(std::min(std::trunc(value), last));
-}
-
-void update(GaugeRun& run) {
-    for (ElementState& state : run.elements) {
-        if (state.element->kind == element_needle) {
-            NeedleElement& needle = as_needle(state.element);
-            if (needle.source.token) refresh(needle.source);
-            if (!needle.value_function) continue;
-            state.target = needle_target(needle, call_value_function(needle));
-            if (std::isnan(state.target)) state.target = state.angle;
-            state.angle = needle_step(state.angle, state.target, needle.max_travel);
-        } else if (state.element->kind == element_icon) {
-            IconElement& icon = as_icon(state.element);
-            if (icon.source.token) refresh(icon.source);
-            if (icon.value_function) state.frame = icon_frame(icon, call_value_function(icon));
-        }
-    }
-}
-
-bool settled(const GaugeRun& run) {
-    return std::all_of(run.elements.begin(), run.elements.end(),
-                       [](const ElementState& state) { return state.angle == state.target; });
-}
-
-int settle(GaugeRun& run, int limit) {
-    int updates = 0;
-    do {
-        update(run);
-        ++updates;
-    } while (!settled(run) && updates < limit);
-    return updates;
-}
-
-// ---- drawing ---------------------------------------------------------------
 
 namespace {
 
@@ -178,27 +94,6 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
     }
 }
 
-void draw(const GaugeRun& run, Pictures& pictures, Image& canvas, int ox, int oy, const std::vector<bool>& include) {
-    for (size_t i = 0; i < run.elements.size(); ++i) {
-        if (!include.empty() && !include[i]) continue;
-        const ElementState& state = run.elements[i];
-        const ElementHeader& element = *state.element;
-        if (element.kind == element_needle) {
-            draw_turned(canvas, pictures.get(element.resource_id), element.pivot_offset, ox + element.position.x,
-                        oy + element.position.y, dial_degrees(state.angle));
-        } else {
-            const uint32_t id = element.resource_id + (element.kind == element_icon ? uint32_t(state.frame) : 0);
-            draw_bitmap(canvas, pictures.get(id), ox + element.position.x, oy + element.position.y);
-        }
-    }
-}
-
-Image draw(const GaugeRun& run, Pictures& pictures, const std::vector<bool>& include) {
-    Image canvas(run.width, run.height);
-    draw(run, pictures, canvas, 0, 0, include);
-    return canvas;
-}
-
 Image enlarge(const Image& image, int k) {
     Image out(image.width * k, image.height * k);
     for (int y = 0; y < out.height; ++y)
@@ -228,6 +123,20 @@ void write_png(const Image& image, const std::string& path) {
     if (!file) throw Error(path + ": cannot create the file; check that its folder exists and is writable");
     const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     if (std::fclose(file) != 0 || !written) throw Error(path + ": could not write the whole PNG");
+}
+
+void draw_text(Image& canvas, int x, int y, const std::string& text, uint32_t rgb, int scale) {
+    static char buffer[64000];
+    std::string copy = text;
+    const int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buffer, sizeof buffer);
+    const Pixel ink{float(red(rgb)) / 255.0f, float(green(rgb)) / 255.0f, float(blue(rgb)) / 255.0f, 1.0f};
+    for (int q = 0; q < quads; ++q) {
+        const float* v = reinterpret_cast<const float*>(buffer + q * 64);
+        const int x0 = x + int(v[0]) * scale, y0 = y + int(v[1]) * scale;
+        const int x1 = x + int(v[8]) * scale, y1 = y + int(v[9]) * scale;
+        for (int py = std::max(0, y0); py < std::min(canvas.height, y1); ++py)
+            for (int px = std::max(0, x0); px < std::min(canvas.width, x1); ++px) canvas.at(px, py) = ink;
+    }
 }
 
 }  // namespace bench

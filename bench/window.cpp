@@ -3,9 +3,9 @@
 // mouse areas live and the module reloaded whenever its file is rebuilt.
 //
 // Everything drawn inside a gauge comes from the bench's own updating and
-// drawing (bench/render.h), so the window shows what `gaugebench render` and
+// drawing (bench/run.h, bench/panel.h), so the window shows what `gaugebench render` and
 // `gaugebench panel` write; this file only adds the window around it.
-#include "bench/view.h"
+#include "bench/window.h"
 
 #include <windows.h>
 
@@ -19,8 +19,8 @@
 #include <memory>
 #include <ostream>
 
-#include "bench/commands.h"
-#include "bench/needle.h"
+#include "bench/panel.h"
+#include "model/dial.h"
 
 namespace bench {
 
@@ -38,10 +38,6 @@ constexpr COLORREF backdrop = RGB(0x3c, 0x42, 0x3c);  // as behind the gauges of
 constexpr COLORREF pane_colour = RGB(0xf2, 0xf2, 0xee);
 constexpr COLORREF selected_colour = RGB(0xc8, 0xd8, 0xf0);
 constexpr COLORREF error_colour = RGB(0xb4, 0x10, 0x10);
-
-struct UsageError : Error {
-    using Error::Error;
-};
 
 // A variable of the module: a needle's or icon's source token, or a
 // standalone ModuleVar the bench has seen the module read.
@@ -278,7 +274,7 @@ void write_state(const View& view) {
                 for (const ElementState& state : run.elements) {
                     if (state.element->kind == element_needle)
                         out << "needle " << run.gauge->name << " " << describe(*state.element) << " "
-                            << format_value(dial_degrees(state.angle)) << "\n";
+                            << format_value(folded_direction(state.angle)) << "\n";
                     if (state.element->kind == element_icon)
                         out << "frame " << run.gauge->name << " " << hex(state.element->resource_id + state.frame)
                             << "\n";
@@ -674,63 +670,16 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-View parse_view(const std::vector<std::string>& args) {
-    View view;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.empty() || arg[0] != '-') {
-            if (view.path.empty())
-                view.path = arg;
-            else
-                view.names.push_back(arg);
-            continue;
-        }
-        if (arg != "--zoom" && arg != "--updates-per-key" && arg != "--state" && arg != "--set")
-            throw UsageError("option " + arg + " is not one view takes");
-        if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
-        const std::string& value = args[++i];
-        if (arg == "--state") {
-            view.state_path = value;
-            continue;
-        }
-        if (arg == "--set") {
-            // Starting values, written as for the other commands: TOKEN=VALUE.
-            const size_t equals = value.find('=');
-            char* token_end = nullptr;
-            char* value_end = nullptr;
-            const unsigned long token = std::strtoul(value.substr(0, equals).c_str(), &token_end, 0);
-            const std::string number = equals == std::string::npos ? "" : value.substr(equals + 1);
-            const double start = std::strtod(number.c_str(), &value_end);
-            if (equals == std::string::npos || equals == 0 || *token_end || !token || number.empty() || *value_end)
-                throw UsageError("--set " + value + ": write TOKEN=VALUE, e.g. --set 61=120");
-            set_var(uint32_t(token), start);
-            continue;
-        }
-        char* end = nullptr;
-        const long number = std::strtol(value.c_str(), &end, 10);
-        if (arg == "--zoom") {
-            if (value.empty() || *end || number < 1 || number > 4) throw UsageError("--zoom " + value + ": give 1, 2, 3 or 4");
-            view.zoom = int(number);
-        } else {
-            if (value.empty() || *end || number < 1 || number > 100000)
-                throw UsageError("--updates-per-key " + value + ": give a whole number from 1 to 100000");
-            view.updates_per_key = int(number);
-        }
-    }
-    if (view.path.empty()) throw UsageError("expected view MODULE [GAUGE ...]");
-    return view;
-}
-
 }  // namespace
 
-int run_view(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     View view;
-    try {
-        view = parse_view(args);
-    } catch (const UsageError& error) {
-        err << "gaugebench view: " << error.what() << "\n" << usage_text;
-        return 2;
-    }
+    view.path = options.module;
+    view.names = options.gauges;
+    view.zoom = options.zoom;
+    view.updates_per_key = options.updates_per_key;
+    view.state_path = options.state;
+    for (const auto& [token, value] : options.sets) set_var(token, value);  // starting values
     try {
         view.loaded_stamp = stamp_of(view.path);
         view.loaded = load(view);

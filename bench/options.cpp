@@ -1,0 +1,199 @@
+#include "bench/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace bench {
+
+long long parse_integer(const std::string& text, const std::string& what, long long low, long long high) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (text.empty() || *end || errno) throw UsageError(what + " \"" + text + "\" is not an integer (decimal or 0x-hex)");
+    if (value < low || value > high)
+        throw UsageError(what + " " + text + " is out of range: give " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+double parse_number(const std::string& text, const std::string& what) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end) throw UsageError(what + " \"" + text + "\" is not a number");
+    return value;
+}
+
+std::pair<uint32_t, double> parse_setting(const std::string& text) {
+    const std::string what = "--set " + text;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) throw UsageError(what + ": write TOKEN=VALUE, e.g. --set 61=120");
+    const long long token = parse_integer(text.substr(0, equals), what + ": token", 1, 0xffffffffLL);
+    return {uint32_t(token), parse_number(text.substr(equals + 1), what + ": value")};
+}
+
+namespace {
+
+constexpr const char* value_rules =
+    "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (nan, inf allowed).\n"
+    "The bench runs the module's code in its own process: load only modules you trust.\n";
+
+// What the parser fills in before the values are checked.
+struct Raw {
+    std::string gauge, x, y;
+    std::vector<std::string> sets, clicks;
+    std::string updates, scale, flags, zoom, updates_per_key;
+};
+
+// The one table: every command, its arguments and the options it takes.
+struct Table {
+    CLI::App app{"gaugebench: a stand-in for the simulator that loads a gauge module, moves its needles, draws its "
+                 "gauges, dispatches clicks and checks every needle against its face.",
+                 "gaugebench"};
+    Options options;
+    Raw raw;
+
+    CLI::App* command(const char* name, const char* description) {
+        CLI::App* sub = app.add_subcommand(name, description);
+        sub->allow_extras();  // reported below, naming the command
+        sub->add_option("MODULE", options.module, "the gauge module file, e.g. build/win32/Brenik.gau")->required()->type_name("");
+        return sub;
+    }
+    void one_gauge(CLI::App* sub) {
+        sub->add_option("GAUGE", raw.gauge, "the gauge's name, as list prints it")->required()->type_name("");
+    }
+    void set(CLI::App* sub) {
+        sub->add_option("--set", raw.sets, "sets simulation variable TOKEN to VALUE first (repeatable)")
+            ->type_name("TOKEN=VALUE")
+            ->allow_extra_args(false);
+    }
+    void output(CLI::App* sub) {
+        sub->add_option("-o", options.output, "the PNG file to write")->type_name("FILE.png");
+        sub->add_option("--scale", raw.scale, "enlarges the picture K times (1-16)")->type_name("K");
+    }
+
+    Table() {
+        app.allow_windows_style_options(false);  // module paths may start with a slash
+        app.require_subcommand(1);
+        app.footer(value_rules);
+        app.get_formatter()->column_width(34);
+
+        command("list", "each gauge: name, background size, elements in drawing order, the tokens its needles read, "
+                        "its mouse areas");
+
+        CLI::App* render = command("render", "sets simulation variables, clicks, updates the needles (until they "
+                                             "settle unless --updates is given; they start at their first "
+                                             "calibration row) and draws the gauge");
+        one_gauge(render);
+        set(render);
+        render->add_option("--click", raw.clicks, "clicks the gauge at (X, Y) before the updates (repeatable)")
+            ->type_name("X,Y")
+            ->allow_extra_args(false);
+        render->add_option("--updates", raw.updates, "makes exactly N updates (0-1000000)")->type_name("N");
+        output(render);
+
+        CLI::App* panel = command("panel", "every gauge, settled, on one labelled sheet");
+        set(panel);
+        output(panel);
+
+        CLI::App* click = command("click", "calls the handler of the active mouse area at (X, Y) and prints the key "
+                                           "events it sends");
+        one_gauge(click);
+        click->add_option("X", raw.x, "the point in the gauge's pixels")->required()->type_name("");
+        click->add_option("Y", raw.y, "")->required()->type_name("");
+        set(click);
+        click->add_option("--flags", raw.flags, "the mouse flags passed (default: the area's own)")->type_name("F");
+
+        CLI::App* check = command("check", "for every needle and calibration row: drives the needle to the row's dial "
+                                           "value (straight through the needle model, not through its value "
+                                           "function), then checks that the drawn needle points along the row's "
+                                           "direction (within 1 degree, measured from its pixels) and that the face "
+                                           "shows a mark there; every icon frame must exist; fails on any miss");
+        check->add_option("GAUGE", options.gauges, "the gauges to check (default: all)")->type_name("");
+
+        CLI::App* bench = command("bench", "times full-panel frames against drawing backgrounds only");
+        set(bench);
+
+        command("notes", "the install text: panel.cfg lines with each gauge's size, the variables each gauge reads and "
+                         "the key events its mouse areas send (their handlers are called once)");
+
+        CLI::App* view = command(
+            "view",
+            "a live window on the gauges named (all of them, as a panel, when none are), updated 18 times a second. "
+            "Beside them every variable the module reads: Up/Down picks one, Left/Right change it by 1 (Shift 10, "
+            "Ctrl 100), the wheel by 1 (Shift 10), or type a number and Enter. Z zooms 1x-4x (also Ctrl+wheel; "
+            "right-drag pans); clicks reach the module's mouse areas; the key events sent are listed; the module is "
+            "reloaded when its file changes, keeping the values. Escape closes.");
+        view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
+        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
+        set(view);
+        view->add_option("--updates-per-key", raw.updates_per_key,
+                         "for tests: exactly N updates after each key, click or reload instead of 18 a second")
+            ->type_name("N");
+        view->add_option("--state", options.state, "for tests: the window's state written to FILE after each input "
+                                                   "and each update")
+            ->type_name("FILE");
+    }
+
+    // The values, each checked by its one rule.
+    void convert() {
+        if (!raw.gauge.empty()) options.gauges.push_back(raw.gauge);
+        for (const std::string& text : raw.sets) options.sets.push_back(parse_setting(text));
+        for (const std::string& text : raw.clicks) {
+            const size_t comma = text.find(',');
+            if (comma == std::string::npos) throw UsageError("--click " + text + ": write X,Y, e.g. --click 80,150");
+            options.clicks.push_back({coordinate(text.substr(0, comma), "--click " + text + ": x"),
+                                      coordinate(text.substr(comma + 1), "--click " + text + ": y")});
+        }
+        if (!raw.x.empty() || !raw.y.empty()) options.point = {coordinate(raw.x, "X"), coordinate(raw.y, "Y")};
+        if (!raw.updates.empty()) options.updates = int(parse_integer(raw.updates, "--updates", 0, 1000000));
+        if (!raw.scale.empty()) options.scale = int(parse_integer(raw.scale, "--scale", 1, 16));
+        if (!raw.flags.empty()) options.flags = uint32_t(parse_integer(raw.flags, "--flags", 0, 0xffffffffLL));
+        if (!raw.zoom.empty()) options.zoom = int(parse_integer(raw.zoom, "--zoom", 1, 4));
+        if (!raw.updates_per_key.empty())
+            options.updates_per_key = int(parse_integer(raw.updates_per_key, "--updates-per-key", 1, 100000));
+    }
+    static int32_t coordinate(const std::string& text, const std::string& what) {
+        return int32_t(parse_integer(text, what, INT32_MIN, INT32_MAX));
+    }
+};
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+    Table table;
+    if (args.empty()) throw UsageError("give a command");
+    Options help;
+    if (args[0] == "--help" || args[0] == "-h") {
+        help.help = help_text();
+        return help;
+    }
+    const auto commands = table.app.get_subcommands([&](const CLI::App* sub) { return sub->get_name() == args[0]; });
+    if (args[0][0] != '-' && commands.empty()) throw UsageError("unknown command \"" + args[0] + "\"");
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
+    try {
+        table.app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        help.command = args[0];
+        help.help = table.app.help();
+        return help;
+    } catch (const CLI::ParseError& error) {
+        throw UsageError(error.what());
+    }
+    CLI::App* command = table.app.get_subcommands().front();
+    table.options.command = command->get_name();
+    for (const std::string& extra : command->remaining()) {
+        if (extra.size() > 1 && extra[0] == '-')
+            throw UsageError("option " + extra + " is not one " + table.options.command + " takes");
+        throw UsageError("unexpected argument \"" + extra + "\"; see gaugebench " + table.options.command + " --help");
+    }
+    table.convert();
+    return table.options;
+}
+
+std::string help_text() {
+    Table table;
+    return table.app.help("", CLI::AppFormatMode::All);
+}
+
+}  // namespace bench

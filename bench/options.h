@@ -1,0 +1,54 @@
+// The one command-line parser of gaugebench, for every command and the live
+// window alike: one table of options (CLI11), one rule for each kind of value,
+// and the help generated from that table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/host.h"
+
+namespace bench {
+
+// Wrong arguments: the message names the argument at fault and what to write.
+struct UsageError : Error {
+    using Error::Error;
+};
+
+// A parsed command line. Only the fields of the options the command takes can
+// differ from their defaults.
+struct Options {
+    std::string command;              // list, render, panel, click, check, bench, notes or view
+    std::string module;               // MODULE
+    std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view
+    Point point{};                    // click: X Y
+    std::vector<std::pair<uint32_t, double>> sets;  // --set TOKEN=VALUE, in order
+    std::vector<Point> clicks;                      // --click X,Y, in order
+    std::optional<int> updates;                     // --updates N
+    int scale = 1;                                  // --scale K
+    std::string output;                             // -o FILE.png
+    std::optional<uint32_t> flags;                  // --flags F
+    int zoom = 1;                                   // --zoom K
+    int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
+    std::string state;                              // --state FILE
+    std::string help;  // when --help was given: the help to print, and nothing else is done
+};
+
+// Parses a command line (without the program name). Throws UsageError naming
+// the argument at fault; an empty line is one too.
+Options parse_options(const std::vector<std::string>& args);
+
+// The help of every command, as `gaugebench --help` prints it.
+std::string help_text();
+
+// The rules for values, shared by every option and argument: integers are
+// decimal or 0x-hex and range-checked; `what` names the argument in the error.
+long long parse_integer(const std::string& text, const std::string& what, long long low, long long high);
+double parse_number(const std::string& text, const std::string& what);
+// "TOKEN=VALUE": a token from 1 to 0xFFFFFFFF and any number (nan and inf too).
+std::pair<uint32_t, double> parse_setting(const std::string& text);
+
+}  // namespace bench
