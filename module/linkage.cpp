@@ -30,6 +30,7 @@ __declspec(dllexport) constinit ModuleLinkage Linkage = {
                &brake_gauge, &fuel_selector_gauge, &vaskfuel_gauge, nullptr},
 };
 
+// The library's entry point itself: no run-time start-up runs around it.
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 }
 
