@@ -5,7 +5,7 @@
 #include <span>
 
 #include "model/records.h"
-#include "module/lifecycle.h"
+#include "gauges/boundary.h"
 
 // A gauge header with the shared lifecycle routines and default values.
 constexpr GaugeHeader gauge_header(const char* name, ElementList elements, MouseRect* mouse_rects) {

@@ -6,7 +6,7 @@
 
 #include "gauges/common.h"
 #include "gauges/gauges.h"
-#include "module/services.h"
+#include "gauges/boundary.h"
 
 double STDCALL selector_icon_cb(IconElement* lever);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "module/services.h"
+#include "gauges/boundary.h"
 
 namespace {
 

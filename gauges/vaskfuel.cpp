@@ -8,7 +8,7 @@
 
 #include "gauges/common.h"
 #include "gauges/gauges.h"
-#include "module/services.h"
+#include "gauges/boundary.h"
 
 double STDCALL contents_needle_cb(NeedleElement* needle);
 

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "gauges/gauges.h"
-#include "module/lifecycle.h"
 #include "module/services.h"
 
 namespace {
