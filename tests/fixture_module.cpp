@@ -1,9 +1,51 @@
 // A made-up gauge module for the bench's own tests: one gauge with one active
 // mouse area whose handler sends key events, one gauge whose routines call
 // service entries no gauge may use and one whose routines fault. Built again with a compile definition for
-// each way a module can fail to load (a missing export, a wrong id).
+// each way a module can fail to load (a missing export, a wrong id), and with
+// FIXTURE_FAULT=fault_NAME for each malformed record (see Fault below); with
+// FIXTURE_CONST_IMPORT ImportTable lies in a read-only section.
 #include "gauges/common.h"
 #include "model/records.h"
+
+namespace {
+
+// One record or field made wrong per build.
+enum Fault {
+    fault_none,
+    fault_null_name,         // a gauge without a name
+    fault_wild_gauge,        // a gauge reference into nowhere
+    fault_wild_element,      // an element reference into nowhere
+    fault_null_list,         // a gauge without a top element list
+    fault_self_list,         // an element whose child list holds itself
+    fault_many_rows,         // 0x7fffffff calibration rows
+    fault_null_table,        // no calibration table, 2 rows
+    fault_far_face,          // a face placed at (65380, 65380)
+    fault_no_gauges,         // a gauge list holding no gauge
+    fault_wild_function,     // a value function into nowhere
+    fault_data_function,     // a value function that is a data record
+    fault_wild_failures,     // a failure list into nowhere
+    fault_element_kind,      // an element of kind 7
+    fault_wild_mouse,        // a mouse list into nowhere
+    fault_mouse_kind,        // a mouse row of kind 9
+    fault_foreign_element,   // an element naming another gauge as its owner
+    fault_start_up_fault,    // DllMain faults
+    fault_stuck,             // a value function and a mouse handler that never return
+};
+
+#ifndef FIXTURE_FAULT
+#define FIXTURE_FAULT fault_none
+#define RECORD constinit
+#else
+#define RECORD  // some faults are addresses no constant expression may hold
+#endif
+constexpr Fault fault = FIXTURE_FAULT;
+
+template <typename T>
+T* nowhere() {
+    return reinterpret_cast<T*>(uintptr_t(0xDEADBEEF));
+}
+
+}  // namespace
 
 #ifndef FIXTURE_IMPORT_ID
 #define FIXTURE_IMPORT_ID 0x0000000F
@@ -24,14 +66,20 @@
 #endif
 
 extern "C" {
+#ifdef FIXTURE_CONST_IMPORT
+IMPORT_EXPORT extern const ImportRow ImportTable[2];
+const ImportRow ImportTable[2] = {{FIXTURE_IMPORT_ID, nullptr}, {0, nullptr}};
+#else
 IMPORT_EXPORT ImportRow ImportTable[2] = {{FIXTURE_IMPORT_ID, nullptr}, {0, nullptr}};
+#endif
 }
 
 namespace {
 
 template <typename Service>
 Service service(uint32_t index) {
-    return reinterpret_cast<Service>(ImportTable[0].services[index]);
+    ServiceEntry* const volatile& table = ImportTable[0].services;  // filled in by the host
+    return reinterpret_cast<Service>(table[index]);
 }
 
 // Sends where it was clicked and with which flags.
@@ -54,13 +102,20 @@ int32_t STDCALL rogue_click(MousePoint*, uint32_t) {
     return 0;
 }
 
-// Faults: a read through a null pointer, an integer division by zero.
+// Faults: a read through a null pointer, an integer division by zero; or,
+// stuck, loops that never end.
 double STDCALL faulty_needle_cb(NeedleElement* needle) {
-    volatile int* nowhere = nullptr;
-    return needle->source.value + *nowhere;
+    if (fault == fault_stuck)
+        for (volatile int forever = 1; forever;) {
+        }
+    volatile int* null = nullptr;
+    return needle->source.value + *null;
 }
 
 int32_t STDCALL faulty_click(MousePoint* point, uint32_t) {
+    if (fault == fault_stuck)
+        for (volatile int forever = 1; forever;) {
+        }
     volatile int32_t zero = 0;
     return point->x / zero;
 }
@@ -98,16 +153,26 @@ constexpr ElementHeader header(uint32_t kind, uint32_t id, Point position, Point
             .reserved = 0};
 }
 
-constinit MouseRect switch_rects[] = {row(mouse_open), row(mouse_area, {10, 20, 30, 40}, switch_click),
-                                      row(mouse_close), row(mouse_end)};
-constinit StaticImageElement switch_face = {.header = header(element_static_image, 0x1000, {0, 0}, {0, 0},
-                                                             &switch_gauge, nullptr),
-                                            .sim_words = {}};
-constinit ElementHeader* switch_list[] = {&switch_face.header, nullptr};
+extern ElementHeader* switch_list[];
+RECORD MouseRect switch_rects[] = {row(mouse_open), row(mouse_area, {10, 20, 30, 40}, switch_click),
+                                   row(fault == fault_mouse_kind ? 9u : uint32_t(mouse_close)), row(mouse_end)};
+RECORD StaticImageElement switch_face = {
+    .header = header(fault == fault_element_kind ? 7u : uint32_t(element_static_image), 0x1000,
+                     fault == fault_far_face ? Point{65380, 65380} : Point{0, 0}, {0, 0},
+                     fault == fault_foreign_element ? &rogue_gauge : &switch_gauge,
+                     fault == fault_self_list ? switch_list : nullptr),
+    .sim_words = {}};
+RECORD ElementHeader* switch_list[] = {
+    fault == fault_wild_element ? nowhere<ElementHeader>() : &switch_face.header, nullptr};
 
 constinit NonlinearityPoint rogue_rows[] = {{.point = {79, 141}, .value = 0, .degrees = 0},
                                             {.point = {143, 69}, .value = 10, .degrees = 0}};
-constinit NeedleElement rogue_needle = needle({
+constexpr NeedleElement with_table(NeedleElement element, NonlinearityPoint* table, uint32_t rows) {
+    element.calibration = table;
+    element.calibration_rows = rows;
+    return element;
+}
+RECORD NeedleElement rogue_needle = with_table(needle({
     .resource_id = 0x1100,
     .pivot = {79, 77},
     .pivot_offset = {28, 7},
@@ -117,12 +182,19 @@ constinit NeedleElement rogue_needle = needle({
     .token = 61,
     .calibration = rogue_rows,
     .max_travel = 6,
-    .value_function = rogue_needle_cb,
-});
+    .value_function = fault == fault_wild_function   ? reinterpret_cast<NeedleValueFunction>(nowhere<void>())
+                      : fault == fault_data_function ? reinterpret_cast<NeedleValueFunction>(&rogue_rows)
+                                                     : rogue_needle_cb,
+}), fault == fault_null_table ? nullptr : rogue_rows, fault == fault_many_rows ? 0x7fffffffu : 2u);
 constinit ElementHeader* rogue_needle_list[] = {&rogue_needle.header, nullptr};
-constinit StaticImageElement rogue_face = {.header = header(element_static_image, 0x1000, {0, 0}, {0, 0},
-                                                            &rogue_gauge, rogue_needle_list),
-                                           .sim_words = {}};
+constexpr ElementHeader with_failures(ElementHeader element, FailureRecord* failures) {
+    element.failures = failures;
+    return element;
+}
+RECORD StaticImageElement rogue_face = {
+    .header = with_failures(header(element_static_image, 0x1000, {0, 0}, {0, 0}, &rogue_gauge, rogue_needle_list),
+                            fault == fault_wild_failures ? nowhere<FailureRecord>() : nullptr),
+    .sim_words = {}};
 constinit ElementHeader* rogue_list[] = {&rogue_face.header, nullptr};
 constinit MouseRect rogue_rects[] = {row(mouse_open), row(mouse_area, {0, 0, 156, 156}, rogue_click),
                                      row(mouse_close), row(mouse_end)};
@@ -165,7 +237,9 @@ constexpr GaugeHeader gauge(const char* name, ElementList elements, MouseRect* r
             .sim_words_b = {}};
 }
 
-constinit GaugeHeader switch_gauge = gauge("switch", switch_list, switch_rects);
+RECORD GaugeHeader switch_gauge = gauge(fault == fault_null_name ? nullptr : "switch",
+                                       fault == fault_null_list ? nullptr : switch_list,
+                                       fault == fault_wild_mouse ? nowhere<MouseRect>() : switch_rects);
 constinit GaugeHeader rogue_gauge = gauge("rogue", rogue_list, rogue_rects);
 constinit GaugeHeader faulty_gauge = gauge("faulty", faulty_list, faulty_rects);
 
@@ -174,13 +248,17 @@ void STDCALL module_start() {}
 }  // namespace
 
 extern "C" {
-LINKAGE_EXPORT ModuleLinkage Linkage = {
+LINKAGE_EXPORT RECORD ModuleLinkage Linkage = {
     .module_id = FIXTURE_LINKAGE_ID,
     .init = module_start,
     .deinit = module_start,
     .reserved = {},
-    .gauges = {&switch_gauge, &rogue_gauge, &faulty_gauge, nullptr},
+    .gauges = {fault == fault_no_gauges ? nullptr : &switch_gauge,
+               fault == fault_wild_gauge ? nowhere<GaugeHeader>() : &rogue_gauge, &faulty_gauge, nullptr},
 };
 }
 
-extern "C" int STDCALL DllMain(void*, unsigned long, void*) { return 1; }
+extern "C" int STDCALL DllMain(void*, unsigned long reason, void*) {
+    if (fault == fault_start_up_fault && reason == 1) *nowhere<volatile int>() = 1;
+    return 1;
+}
