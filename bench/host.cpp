@@ -1,4 +1,5 @@
 #include "bench/host.h"
+#include "bench/validate.h"
 
 #include <algorithm>
 #include <array>
@@ -298,22 +299,27 @@ Module load_module(const std::string& path, const std::string& copy) {
     if (!is_pe32_dll(file, why)) throw Error(path + ": " + why);
     Module module{.path = path};
     module.handle = LoadLibraryA(file.c_str());
-    if (!module.handle) throw Error(path + ": cannot load: " + system_message(GetLastError()));
-    module.import_table = reinterpret_cast<ImportRow*>(GetProcAddress(module.handle, "ImportTable"));
-    module.linkage = reinterpret_cast<ModuleLinkage*>(GetProcAddress(module.handle, "Linkage"));
-    auto fail = [&](const std::string& what) {
+    if (!module.handle) throw Error(path + ": cannot load: " + load_failure(file, GetLastError()));
+    // Every record is checked before the bench follows it; on any fault the
+    // module is unloaded again.
+    try {
+        module.import_table = static_cast<ImportRow*>(exported(module, "ImportTable"));
+        module.linkage = static_cast<ModuleLinkage*>(exported(module, "Linkage"));
+        if (!module.import_table || !module.linkage)
+            throw Error(path + ": does not export " + (module.linkage ? "ImportTable" : "Linkage") +
+                        "; a gauge module exports both ImportTable and Linkage");
+        validate_exports(module);
+        if (module.import_table[0].service_id != panel_services_id || module.import_table[1].service_id != 0)
+            throw Error(path + ": ImportTable rows are not the panel-services row (0x0000000F) and the end row (0)");
+        if (module.linkage->module_id != module_linkage_id) {
+            char id[16];
+            wsprintfA(id, "0x%X", unsigned(module.linkage->module_id));
+            throw Error(path + ": Linkage has module id " + id + ", expected 0x13");
+        }
+        validate_gauges(module);
+    } catch (const Error&) {
         FreeLibrary(module.handle);
-        throw Error(path + ": " + what);
-    };
-    if (!module.import_table || !module.linkage)
-        fail(std::string("does not export ") + (module.linkage ? "ImportTable" : "Linkage") +
-             "; a gauge module exports both ImportTable and Linkage");
-    if (module.import_table[0].service_id != panel_services_id || module.import_table[1].service_id != 0)
-        fail("ImportTable rows are not the panel-services row (0x0000000F) and the end row (0)");
-    if (module.linkage->module_id != module_linkage_id) {
-        char id[16];
-        wsprintfA(id, "0x%X", unsigned(module.linkage->module_id));
-        fail(std::string("Linkage has module id ") + id + ", expected 0x13");
+        throw;
     }
     module.import_table[0].services = service_table();
     return module;
@@ -324,12 +330,11 @@ void unload_module(Module& module) {
     module = {};
 }
 
+// The list ends with an empty reference (load_module has checked that it
+// does, within its section), after as many gauges as the module has.
 std::vector<GaugeHeader*> gauges(const Module& module) {
     std::vector<GaugeHeader*> list;
-    for (GaugeHeader* gauge : module.linkage->gauges) {
-        if (!gauge) break;
-        list.push_back(gauge);
-    }
+    for (GaugeHeader* const* gauge = module.linkage->gauges; *gauge; ++gauge) list.push_back(*gauge);
     return list;
 }
 
@@ -363,33 +368,32 @@ std::vector<ElementHeader*> chain(const GaugeHeader* gauge) {
 // ---- bitmaps ---------------------------------------------------------------
 
 bool has_bitmap(const Module& module, uint32_t id) {
-    return FindResourceExA(module.handle, RT_BITMAP, MAKEINTRESOURCEA(id), resource_language) != nullptr;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    return find_bitmap(module, id, data, size);
 }
 
 Bitmap load_bitmap(const Module& module, uint32_t id) {
     char name[16];
     wsprintfA(name, "0x%04X", id);
-    HRSRC found = FindResourceExA(module.handle, RT_BITMAP, MAKEINTRESOURCEA(id), resource_language);
-    if (!found) throw Error(module.path + ": no bitmap resource " + name + " in language 1033");
-    const DWORD size = SizeofResource(module.handle, found);
-    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module.handle, found)));
-    if (!data || size < sizeof(BITMAPINFOHEADER)) throw Error(module.path + ": bitmap " + name + " is truncated");
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!find_bitmap(module, id, data, size)) throw Error(module.path + ": no bitmap resource " + name + " in language 1033");
+    const std::string fault = dib_fault(data, size);
+    if (!fault.empty()) throw Error(module.path + ": bitmap " + name + ": " + fault);
     BITMAPINFOHEADER info;
     memcpy(&info, data, sizeof info);
     Bitmap bitmap{.width = info.biWidth,
-                  .height = std::abs(info.biHeight),
+                  .height = info.biHeight,
                   .bit_count = info.biBitCount,
                   .compression = info.biCompression,
-                  .bottom_up = info.biHeight > 0,
+                  .bottom_up = true,
                   .palette = {},
                   .pixels = {}};
-    if (info.biCompression != BI_RGB || (info.biBitCount != 8 && info.biBitCount != 24) || info.biWidth <= 0)
-        throw Error(module.path + ": bitmap " + std::string(name) + " is not an uncompressed 8- or 24-bit DIB");
     const size_t colours = info.biBitCount == 8 ? (info.biClrUsed ? info.biClrUsed : 256) : info.biClrUsed;
     const size_t header = info.biSize;
     const size_t stride = (size_t(info.biWidth) * info.biBitCount / 8 + 3) & ~size_t(3);
     const size_t bits_at = header + colours * 4;
-    if (bits_at + stride * bitmap.height > size) throw Error(module.path + ": bitmap " + name + " is truncated");
     for (size_t i = 0; i < colours; ++i) {
         const unsigned char* quad = data + header + i * 4;  // blue, green, red, reserved
         bitmap.palette.push_back(uint32_t(quad[2]) << 16 | uint32_t(quad[1]) << 8 | quad[0]);

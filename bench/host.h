@@ -89,7 +89,8 @@ struct Module {
 };
 
 // Loads a gauge module as the simulator does: checks both exports and their
-// ids and installs the service table. Throws Error naming the file and the fault.
+// ids, checks every record the bench will follow (bench/validate.h) and
+// installs the service table. Throws Error naming the file and the fault.
 // With `copy` (a copy of the file the caller made) it loads the copy, which
 // leaves the file itself free to be rebuilt, and still names `path` in errors.
 Module load_module(const std::string& path, const std::string& copy = {});
@@ -117,7 +118,7 @@ struct Bitmap {
 };
 
 // Reads a bitmap resource (language 1033) of the module. Throws Error if it is
-// missing or not an uncompressed 8- or 24-bit DIB.
+// missing or not a sound bottom-up, uncompressed 8- or 24-bit DIB (dib_fault).
 Bitmap load_bitmap(const Module& module, uint32_t id);
 bool has_bitmap(const Module& module, uint32_t id);
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core.h"
+#include "bench/host.h"
 
 namespace bench {
 

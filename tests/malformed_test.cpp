@@ -12,7 +12,7 @@
 #include <functional>
 #include <sstream>
 
-#include "bench/commands.h"
+#include "bench/cli.h"
 #include "bench/validate.h"
 #include "tests/test_module.h"
 
