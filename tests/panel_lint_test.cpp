@@ -1,0 +1,73 @@
+// The panel lint: one panel.cfg per finding, each finding at its line, errors
+// apart from warnings; and a clean panel with none.
+#include "bench/panel_lint.h"
+
+#include "tests/panel_files.h"
+#include "tests/test_module.h"
+
+namespace {
+
+using PanelLint = ModuleTest;
+
+struct Row {
+    const char* finding;
+    const char* gauges;  // the lines of a [Window00] 400 x 300 after its header and size (lines 1-2)
+    const char* found;   // each finding as LINE:W or LINE:E, in order
+    const char* said;    // in their text
+};
+
+const Row rows[] = {
+    {"none", "gauge00=Brenik!Airspeed, 0, 0\ngauge01=Brenik!fuel0, 160, 0, 156, 156\ngauge02=Other!Clock, 0, 0, 50, 50\n", "", ""},
+    {"a gauge name the module does not have", "gauge00=Brenik!airspeed, 0, 0\n", "3:E", "has no gauge \"airspeed\"; did you mean Airspeed?"},
+    {"a name not near any", "gauge00=Brenik!Altimeter, 0, 0\n", "3:E", "its gauges are Airspeed, fuel0"},
+    {"a gauge partly outside", "gauge00=Brenik!fuel0, 300, 200\n", "3:W", "lies partly outside [Window00]: it covers (300, 200) 156 x 156"},
+    {"a gauge wholly outside", "gauge00=Brenik!fuel0, -200, 10\n", "3:W", "wholly outside"},
+    {"a foreign gauge placed outside", "gauge00=Other!Clock, 500, 10\n", "3:W", "is placed at (500, 10), outside [Window00]"},
+    {"two gauges overlapping", "gauge00=Brenik!fuel0, 0, 0\ngauge01=Brenik!fuel1, 150, 100, 100, 100\n", "4:W",
+     "gauge01 (fuel1) overlaps gauge00 (fuel0) of line 3 by 6 x 56"},
+    {"a foreign gauge over one of ours", "gauge00=Brenik!fuel0, 0, 0\ngauge01=Other!Clock, 10, 10, 50, 50\n", "", ""},
+    {"a shape distorted", "gauge00=Brenik!oiltemp, 0, 0, 156, 130\n", "3:W", "drawn 20 % wider than its background's shape (156 x 156); for width 156 give height 156"},
+    {"a shape just within 10 %", "gauge00=Brenik!oiltemp, 0, 0, 156, 143\n", "", ""},
+    {"a fuel cock too small to click", "gauge00=Brenik!fuel_selector, 0, 0, 45\n", "3:W",
+     "6 of its 6 mouse areas are under 8 x 8 screen pixels (the smallest 10.0 x 7.5); make it at least 48 x 50"},
+    {"a gauge key twice", "gauge00=Brenik!fuel0, 0, 0\ngauge00=Brenik!fuel1, 200, 0\n", "4:W", "only the first, line 3"},
+    {"a gap in the gauge numbers", "gauge00=Brenik!fuel0, 0, 0\ngauge02=Brenik!fuel1, 200, 0\n", "4:W", "gauge01 is missing"},
+    {"a line that cannot be read", "gauge00=Brenik!fuel0, 0\n", "3:E", "needs a position X, Y"},
+    {"a missing background", "file=nothing.bmp\n", "3:E", "the background is missing: looked for "},
+    {"a missing file_1024 with file there", "file_1024=nothing.bmp\nfile=back.bmp\n", "3:W", "is not there"},
+    {"a background that is not a picture", "file=notes.bmp\n", "3:E", "notes.bmp: is not a BMP picture"},
+    {"a background outside the aircraft", "file=C:\\windows\\panel.bmp\n", "3:E", "is not a name relative to the panel.cfg's folder"},
+};
+
+TEST_F(PanelLint, EachFaultIsOneFindingAtItsLine) {
+    const TempFolder folder("lint");
+    write_file(folder.path + "/BACK.BMP", bmp_bytes(4, 3, std::vector<uint32_t>(12, 0x808080)));
+    write_file(folder.path + "/notes.bmp", "these are my notes\n");
+    bench::Pictures pictures{.module = &module_under_test(), .bitmaps = {}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.finding);
+        write_file(folder.path + "/panel.cfg", std::string("[Window00]\nsize_mm=400,300\n") + row.gauges);
+        const bench::PanelCfg cfg = bench::read_panel_cfg(folder.path + "/panel.cfg");
+        const auto findings = bench::lint_panel(cfg, module_under_test(), pictures);
+        std::string found, said;
+        for (const bench::Finding& f : findings) {
+            if (!found.empty()) found += ' ';
+            found.append(std::to_string(f.line)).append(f.severity == bench::Severity::error ? ":E" : ":W");
+            said += bench::format(f, cfg.path) + "\n";
+        }
+        EXPECT_EQ(found, row.found) << said;
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+    }
+}
+
+TEST(NearestName, SuggestsOnlyWhatCouldBeAMisspelling) {
+    const std::vector<std::string> names = {"Airspeed", "fuel0", "fuel1", "fuel_selector", "Radtemp", "oiltemp"};
+    const struct {
+        const char* typed;
+        const char* nearest;
+    } cases[] = {{"airspeed", "Airspeed"}, {"fuel", "fuel0"}, {"fuel selector", "fuel_selector"},
+                 {"radtemp", "Radtemp"},   {"oil temp", "oiltemp"}, {"Altimeter", ""}, {"x", ""}};
+    for (const auto& c : cases) EXPECT_EQ(bench::nearest_name(c.typed, names), c.nearest) << c.typed;
+}
+
+}  // namespace
