@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/core.h"
+#include "bench/host.h"
 
 namespace bench {
 

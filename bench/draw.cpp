@@ -19,10 +19,8 @@ uint32_t Image::rgb(int x, int y) const {
     return channel(p.r) << 16 | channel(p.g) << 8 | channel(p.b);
 }
 
-namespace {
-
-Pixel opaque(uint32_t rgb) {
-    return {float(red(rgb)) / 255.0f, float(green(rgb)) / 255.0f, float(blue(rgb)) / 255.0f, 1.0f};
+Pixel opaque(uint32_t rgb, float alpha) {
+    return {alpha * float(red(rgb)) / 255.0f, alpha * float(green(rgb)) / 255.0f, alpha * float(blue(rgb)) / 255.0f, alpha};
 }
 
 void blend(Pixel& under, const Pixel& over) {
@@ -32,8 +30,6 @@ void blend(Pixel& under, const Pixel& over) {
     under.b = over.b + under.b * keep;
     under.a = over.a + under.a * keep;
 }
-
-}  // namespace
 
 void draw_bitmap(Image& canvas, const Bitmap& bitmap, int x, int y) {
     const int x0 = std::max(0, -x), x1 = std::min(bitmap.width, canvas.width - x);

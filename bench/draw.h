@@ -28,6 +28,11 @@ struct Image {
     uint32_t rgb(int x, int y) const;
 };
 
+// A colour 0xRRGGBB as a pixel of the given coverage.
+Pixel opaque(uint32_t rgb, float alpha = 1.0f);
+// Lays `over` over `under`.
+void blend(Pixel& under, const Pixel& over);
+
 // Draws one bitmap with pure black transparent: unturned with its top-left at
 // (x, y), or turned so that its pivot (px, py) lands on (x, y) and its
 // rightward axis points along dial direction `degrees`.

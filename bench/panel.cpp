@@ -10,7 +10,6 @@ constexpr int panel_columns = 3;
 constexpr int panel_margin = 12;
 constexpr int panel_label = 24;
 constexpr int label_scale = 2;
-constexpr uint32_t panel_colour = 0x3c423c;  // the panel showing through the black surrounds
 constexpr uint32_t label_colour = 0xe6e6dc;
 
 }  // namespace
@@ -36,9 +35,7 @@ Panel start_panel(const std::vector<GaugeHeader*>& chosen, Pictures& pictures) {
 }
 
 Image draw_panel(const Panel& panel, Pictures& pictures, bool backgrounds_only) {
-    const Pixel backdrop{float(red(panel_colour)) / 255.0f, float(green(panel_colour)) / 255.0f,
-                         float(blue(panel_colour)) / 255.0f, 1.0f};
-    Image sheet(panel.width, panel.height, backdrop);
+    Image sheet(panel.width, panel.height, opaque(panel_colour));
     for (size_t g = 0; g < panel.runs.size(); ++g) {
         const GaugeRun& run = panel.runs[g];
         const Point at = panel.places[g];

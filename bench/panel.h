@@ -8,6 +8,9 @@
 
 namespace bench {
 
+// The panel showing through the black surrounds of the gauges.
+inline constexpr uint32_t panel_colour = 0x3c423c;
+
 struct Panel {
     std::vector<GaugeRun> runs;
     std::vector<Point> places;  // top-left of each gauge on the sheet

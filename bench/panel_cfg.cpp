@@ -8,7 +8,7 @@
 #include <iterator>
 #include <map>
 
-#include "bench/core.h"
+#include "bench/host.h"
 
 namespace bench {
 
@@ -34,7 +34,7 @@ std::string format(const Finding& finding, const std::string& path) {
     return out.append(": ").append(severity).append(": ").append(finding.text);
 }
 
-const KeyValue* Window::find(std::string_view key) const {
+const KeyValue* WindowSection::find(std::string_view key) const {
     for (const KeyValue& entry : keys)
         if (same_name(entry.key, key)) return &entry;
     return nullptr;
@@ -130,7 +130,7 @@ public:
     }
 
     void finish() {
-        for (Window& window : cfg_.windows) {
+        for (WindowSection& window : cfg_.windows) {
             interpret(window);
             check_numbering(window);
         }
@@ -139,7 +139,7 @@ public:
             const int n = numbered(entry.key, "window");
             titled.push_back({n, entry.line});
             auto window = std::find_if(cfg_.windows.begin(), cfg_.windows.end(),
-                                       [&](const Window& w) { return w.kind == WindowKind::window && w.number == n; });
+                                       [&](const WindowSection& w) { return w.kind == WindowKind::window && w.number == n; });
             if (window == cfg_.windows.end())
                 add(Severity::warning, entry.line,
                     "[Window Titles] lists " + entry.key + " but there is no [" + entry.key + "] section");
@@ -180,13 +180,13 @@ private:
         int n = numbered(name, "window");
         if (n < 0) kind = WindowKind::vcockpit, n = numbered(name, "vcockpit");
         if (n < 0) return;  // a section the bench does not read
-        for (const Window& other : cfg_.windows)
+        for (const WindowSection& other : cfg_.windows)
             if (other.kind == kind && other.number == n) {
                 warn("a second [" + std::string(name) + "] section; the simulator reads the first, line " +
                      std::to_string(other.line) + ", and ignores this one");
                 return;
             }
-        Window window;
+        WindowSection window;
         window.section = std::string(name), window.kind = kind, window.number = n, window.line = line_;
         cfg_.windows.push_back(std::move(window));
         section_ = Section::window;
@@ -208,7 +208,7 @@ private:
     }
 
     void window_key(std::string_view key, std::string_view value) {
-        Window& window = cfg_.windows[size_t(window_)];
+        WindowSection& window = cfg_.windows[size_t(window_)];
         const int gauge = numbered(key, "gauge");
         if (gauge >= 0) {
             for (const GaugeLine& other : window.gauges)
@@ -293,7 +293,7 @@ private:
         return std::nullopt;
     }
 
-    void interpret(Window& window) {
+    void interpret(WindowSection& window) {
         for (const KeyValue& entry : window.keys) {
             const std::string key = lower(entry.key);
             if (key == "file") {
@@ -326,7 +326,7 @@ private:
         }
     }
 
-    void check_numbering(const Window& window) {
+    void check_numbering(const WindowSection& window) {
         std::vector<std::pair<int, int>> numbers;
         for (const GaugeLine& gauge : window.gauges) numbers.push_back({gauge.index, gauge.line});
         report_gaps(numbers, "[" + window.section + "]", "gauge", "gauges");
@@ -403,21 +403,21 @@ PanelCfg read_panel_cfg(const std::string& path) {
     return cfg;
 }
 
-const Window& pick_window(const PanelCfg& cfg, const std::string& name) {
+const WindowSection& pick_window(const PanelCfg& cfg, const std::string& name) {
     if (name.empty()) {
-        for (const Window& window : cfg.windows)
+        for (const WindowSection& window : cfg.windows)
             if (window.kind == WindowKind::window) return window;
         return cfg.windows.at(0);
     }
-    for (const Window& window : cfg.windows)
+    for (const WindowSection& window : cfg.windows)
         if (same_name(window.section, name)) return window;
     if (std::all_of(name.begin(), name.end(), is_digit) && name.size() <= 4)
-        for (const Window& window : cfg.windows)
+        for (const WindowSection& window : cfg.windows)
             if (window.kind == WindowKind::window && window.number == std::stoi(name)) return window;
-    for (const Window& window : cfg.windows)
+    for (const WindowSection& window : cfg.windows)
         if (!window.title.empty() && same_name(window.title, name)) return window;
     std::string known;
-    for (const Window& window : cfg.windows)
+    for (const WindowSection& window : cfg.windows)
         known += (known.empty() ? "" : ", ") + window.section + (window.title.empty() ? "" : " (" + window.title + ")");
     throw Error(cfg.path + ": has no window " + in_quotes(name) + "; it has " + known);
 }

@@ -66,7 +66,7 @@ struct WindowSize {
     std::optional<double> height;
 };
 
-struct Window {
+struct WindowSection {
     std::string section;  // "Window00", as written in its header
     WindowKind kind = WindowKind::window;
     int number = 0;
@@ -91,7 +91,7 @@ struct Window {
 struct PanelCfg {
     std::string path;
     std::string folder;  // where relative names are looked up, "" or ending in '/'
-    std::vector<Window> windows;  // in file order
+    std::vector<WindowSection> windows;  // in file order
     std::vector<KeyValue> titles;  // the [Window Titles] entries
     std::vector<Finding> findings;  // of reading, in line order
     bool has_errors() const;
@@ -108,7 +108,7 @@ PanelCfg read_panel_cfg(const std::string& path);
 // The window `name` picks: a section name (Window00, vcockpit01, any case), a
 // number (WindowNN) or a title; the first [WindowNN] (else the first window)
 // when `name` is empty. Throws Error listing the windows there are.
-const Window& pick_window(const PanelCfg& cfg, const std::string& name);
+const WindowSection& pick_window(const PanelCfg& cfg, const std::string& name);
 
 // Lower-case ASCII copy.
 std::string lower(std::string_view text);

@@ -138,7 +138,7 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
 
 std::vector<Finding> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures) {
     std::vector<Finding> findings = cfg.findings;
-    for (const Window& window : cfg.windows) {
+    for (const WindowSection& window : cfg.windows) {
         const WindowLayout layout = lay_out(cfg, window, &module, pictures);
         findings.insert(findings.end(), layout.findings.begin(), layout.findings.end());
         const auto more = lint_window(layout, module);

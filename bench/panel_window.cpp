@@ -4,26 +4,19 @@
 #include <cmath>
 
 #include "bench/bmp_file.h"
-#include "bench/commands.h"
+#include "bench/draw.h"
+#include "bench/panel.h"
 
 namespace bench {
 
 namespace {
 
-constexpr uint32_t backdrop_colour = 0x3c423c;     // no background and no Background_color
 constexpr uint32_t placeholder_colour = 0xf0c040;  // another module's gauge
 constexpr uint32_t unknown_colour = 0xff5050;      // a gauge this module does not have
 constexpr int marker_reach = 4;                    // half the cross drawn for a gauge without a size
 
-Pixel opaque(uint32_t rgb, float alpha = 1.0f) {
-    return {alpha * float(red(rgb)) / 255.0f, alpha * float(green(rgb)) / 255.0f, alpha * float(blue(rgb)) / 255.0f, alpha};
-}
-
 void blend_at(Image& canvas, int x, int y, const Pixel& over) {
-    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
-    Pixel& under = canvas.at(x, y);
-    const float keep = 1.0f - over.a;
-    under = {over.r + under.r * keep, over.g + under.g * keep, over.b + under.b * keep, over.a + under.a * keep};
+    if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height) blend(canvas.at(x, y), over);
 }
 
 std::string strip_module_ending(const std::string& name) {
@@ -34,7 +27,7 @@ std::string strip_module_ending(const std::string& name) {
 
 // The background: file_1024= when it can be found, else file=.
 void read_background(WindowLayout& layout) {
-    const Window& window = *layout.window;
+    const WindowSection& window = *layout.window;
     std::vector<const KeyValue*> candidates;
     if (window.file_1024) candidates.push_back(&*window.file_1024);
     if (window.file) candidates.push_back(&*window.file);
@@ -74,7 +67,7 @@ void read_background(WindowLayout& layout) {
 }
 
 void size_window(WindowLayout& layout) {
-    const Window& window = *layout.window;
+    const WindowSection& window = *layout.window;
     const Bitmap* background = layout.background ? &*layout.background : nullptr;
     if (window.size_mm) {
         layout.units_width = window.size_mm->width;
@@ -148,7 +141,7 @@ Placement WindowLayout::placement(const PlacedGauge& gauge) const {
     return fit(gauge.frame, gauge.x * kx(), gauge.y * ky(), gauge.width * kx(), gauge.height * ky());
 }
 
-WindowLayout lay_out(const PanelCfg& cfg, const Window& window, const Module* module, Pictures& pictures) {
+WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures) {
     WindowLayout layout;
     layout.cfg = &cfg, layout.window = &window;
     read_background(layout);
@@ -183,7 +176,7 @@ WindowLayout lay_out(const PanelCfg& cfg, const Window& window, const Module* mo
 }
 
 Image draw_window(const WindowLayout& layout, Pictures& pictures) {
-    Image canvas(layout.width, layout.height, opaque(layout.colour.value_or(backdrop_colour)));
+    Image canvas(layout.width, layout.height, opaque(layout.colour.value_or(panel_colour)));
     if (layout.background) {
         Image background(layout.background->width, layout.background->height);
         for (size_t i = 0; i < background.pixels.size(); ++i) background.pixels[i] = opaque(layout.background->pixels[i]);

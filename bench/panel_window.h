@@ -37,7 +37,7 @@ struct PlacedGauge {
 
 struct WindowLayout {
     const PanelCfg* cfg = nullptr;
-    const Window* window = nullptr;
+    const WindowSection* window = nullptr;
     double units_width = 1, units_height = 1;  // the coordinate space (size_mm)
     int width = 1, height = 1;                 // the picture, in pixels
     std::optional<Bitmap> background;
@@ -56,7 +56,7 @@ struct WindowLayout {
 // Lays the window out. Gauges of `module` (may be null: all are foreign)
 // start as start_gauge() starts them. Never throws for faults of the
 // panel.cfg or its background: they become findings.
-WindowLayout lay_out(const PanelCfg& cfg, const Window& window, const Module* module, Pictures& pictures);
+WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures);
 
 // Draws the window as its gauges stand now.
 Image draw_window(const WindowLayout& layout, Pictures& pictures);

@@ -47,12 +47,8 @@ void draw_stretched(Image& canvas, const Image& image, double x, double y, doubl
                     sum.r += w * p.r, sum.g += w * p.g, sum.b += w * p.b, sum.a += w * p.a;
                 }
             if (sum.a <= 0) continue;
-            Pixel& under = canvas.at(cx, cy);
-            const float keep = 1.0f - std::min(sum.a, 1.0f);
-            under.r = sum.r + under.r * keep;
-            under.g = sum.g + under.g * keep;
-            under.b = sum.b + under.b * keep;
-            under.a = std::min(1.0f, sum.a + under.a * keep);
+            sum.a = std::min(sum.a, 1.0f);  // rounding
+            blend(canvas.at(cx, cy), sum);
         }
     }
 }

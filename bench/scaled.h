@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "bench/render.h"
+#include "bench/run.h"
 
 namespace bench {
 

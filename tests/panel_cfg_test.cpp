@@ -18,7 +18,7 @@ namespace {
 std::string summary(const bench::PanelCfg& cfg) {
     std::ostringstream text;
     const char* between = "";
-    for (const bench::Window& window : cfg.windows) {
+    for (const bench::WindowSection& window : cfg.windows) {
         text << between << window.section;
         between = " / ";
         if (!window.title.empty()) text << " \"" << window.title << "\"";

@@ -4,7 +4,7 @@
 // scaled fuel cock reaching the label under the pointer.
 #include "bench/panel_window.h"
 
-#include "bench/commands.h"
+#include "bench/draw.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"
 
