@@ -187,45 +187,41 @@ Image draw_airspeed_face() {
 }
 
 Image draw_airspeed_needle() {
-    Canvas canvas(airspeed::needle_size);
-    cairo_t* cr = canvas.cr;
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    auto pixels = [cr](int left, int right, int top, int bottom, Colour c) {
-        fill_box(cr, pixel_box(left, right, top, bottom), c);
+    const Point pivot = airspeed::needle_pivot;
+    const double axis = pivot.y + 0.5;
+    constexpr Colour dial = grey(19), slate = rgb(56, 64, 75), outline = rgb(76, 81, 82), blade = grey(248);
+    constexpr double inset = 1.0;  // the outline's width
+    // Tail, counterweight bar (widening where it meets the tail) and hub, as one
+    // outlined shape: the outline first, the slate body inset over it. Heights
+    // are half heights about the pivot row.
+    auto body = [axis, pivot](double grow) {
+        return [axis, pivot, grow](cairo_t* cr) {
+            auto box = [&](double left, double right, double half) {
+                rectangle(cr, {left - grow, axis - half - grow, right + grow, axis + half + grow});
+            };
+            box(3, 25, 3);     // tail, 6 px tall, back to x 3
+            box(6, 10, 6);     // counterweight bar, 12 px tall
+            box(5, 12, 4);     // where the bar meets the tail
+            ellipse(cr, {pivot.x - 3.5 - grow, axis - 5 - grow, pivot.x + 4.5 + grow, axis + 5 + grow});  // hub, 8 x 10
+        };
     };
-    constexpr Colour slate = rgb(56, 64, 75), outline = rgb(76, 81, 82), blade = grey(248);
-
-    // Tail, counterweight and hub as one outlined shape: outline first, body inset.
-    pixels(3, 24, 4, 9, outline);    // tail, back to x 3
-    pixels(6, 9, 1, 12, outline);    // counterweight bar
-    pixels(5, 11, 3, 10, outline);   // where the bar meets the tail
-    cairo_new_path(cr);
-    ellipse(cr, pixel_box(25, 32, 2, 11));  // hub around the pivot
-    set_colour(cr, outline);
-    cairo_fill(cr);
-    pixels(4, 24, 5, 8, slate);
-    pixels(7, 8, 2, 11, slate);
-    pixels(6, 10, 4, 9, slate);
-    cairo_new_path(cr);
-    ellipse(cr, pixel_box(26, 31, 3, 10));
-    set_colour(cr, slate);
-    cairo_fill(cr);
-
-    // Blade: 6 px tall to x 57, then 4 px to the blunt tip at x 82, with light
-    // grey edges darkening towards the tip.
-    const int wide_end = 57, tip = 82;
-    for (int x = 33; x <= tip; ++x) {
-        const double edge = 232 - 40.0 * (x - 33) / (tip - 33);
-        const int top = x <= wide_end ? 4 : 5, bottom = x <= wide_end ? 9 : 8;
-        if (x == tip) {
-            pixels(x, x, top + 1, bottom - 1, grey(edge));
-            continue;
-        }
-        pixels(x, x, top, top, grey(edge));
-        pixels(x, x, top + 1, bottom - 1, blade);
-        pixels(x, x, bottom, bottom, grey(edge));
-    }
-    return canvas.finish();
+    // Blade: 6 px tall to x 57, a short shoulder, then 4 px to the blunt tip at
+    // x 82 with its corners rounded off; light grey along the edges, darker
+    // towards the tip.
+    constexpr double root = 32, wide_end = 58, tip = 83;
+    const auto blade_outline = blade_path(axis, {{root, 3}, {wide_end - 0.5, 3}, {wide_end + 0.5, 2},
+                                                 {tip - 1, 2}, {tip - 0.3, 1.5}, {tip, 1}});
+    const auto blade_colour = [axis](double x, double y) {
+        const double half = x < wide_end ? 3 : 2;
+        if (half - std::fabs(y - axis) > 0.5) return blade;
+        return grey(232 - 40 * std::clamp((x - root) / (tip - root), 0.0, 1.0));
+    };
+    const NeedlePart parts[] = {
+        solid(body(0), outline),
+        solid(body(-inset), slate),
+        {blade_outline, blade_colour},
+    };
+    return draw_needle(airspeed::needle_size, pivot, dial, parts);
 }
 
 }  // namespace art

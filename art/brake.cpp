@@ -183,78 +183,44 @@ Image draw_brake_face() {
 
 namespace {
 
-// Needles are drawn pixel by pixel, without antialiasing.
-void pixels(cairo_t* cr, int left, int right, int top, int bottom, Colour c) {
-    cairo_new_path(cr);
-    rectangle(cr, pixel_box(left, right, top, bottom));
-    set_colour(cr, c);
-    cairo_fill(cr);
-}
-
 constexpr Colour hub_dark = rgb(40, 46, 60), hub_light = rgb(74, 82, 98);
 constexpr double hub_radius = 5.5;
 
-// The round hub on the pivot; `light_below` picks the lighter half.
-void hub(cairo_t* cr, Point pivot, bool light_below) {
+// The round hub on the pivot, drawn over the blade's root; `light_below` picks
+// the lighter half.
+NeedlePart hub(Point pivot, bool light_below) {
     const DialPoint c = centre(pivot);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    circle(cr, c, hub_radius);
-    cairo_clip(cr);
-    pixels(cr, 0, 2 * pivot.x + 1, 0, 2 * pivot.y + 1, light_below ? hub_dark : hub_light);
-    pixels(cr, 0, 2 * pivot.x + 1, pivot.y + 1, 2 * pivot.y + 1, light_below ? hub_light : hub_dark);
-    cairo_restore(cr);
-}
-
-// A stepped blade: each step runs to column `to` over rows top-bottom.
-struct Step {
-    int to;
-    int top;
-    int bottom;
-};
-
-void blade(cairo_t* cr, int from, std::span<const Step> steps) {
-    for (const Step& s : steps) {
-        pixels(cr, from, s.to, s.top, s.bottom, white);
-        from = s.to + 1;
-    }
+    return {[c](cairo_t* cr) { circle(cr, c, hub_radius); },
+            [c, light_below](double, double y) { return (y > c.y) == light_below ? hub_light : hub_dark; }};
 }
 
 }  // namespace
 
 Image draw_brake_main_needle() {
-    Canvas canvas(brake::needle_size);
-    cairo_t* cr = canvas.cr;
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const Point p = brake::main_needle_pivot;  // (6, 10)
-    // 7 px thick at the hub, then 5 and 3, up to the ring.
-    const Step steps[] = {{21, p.y - 3, p.y + 3}, {31, p.y - 2, p.y + 2}, {41, p.y - 1, p.y + 1}};
-    blade(cr, p.x, steps);
-    // The open ring, 10 px across, and the thin tip on rows 9-10 from its right
-    // side out to 52 px from the pivot.
+    const double axis = p.y + 0.5;
+    // A straight blade from 7 px at the hub to 3 px at the ring; the open ring,
+    // 10 px across; the thin tip, 2 px, from the ring's right side out to 52 px
+    // from the pivot.
     const DialPoint ring_centre = centre(Point{45, p.y});
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    set_colour(cr, white);
-    ring_fill(cr, ring_centre, 3, 5);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    pixels(cr, 49, p.x + 52, p.y - 1, p.y, white);
-    hub(cr, p, true);
-    return canvas.finish();
+    const double tip = p.x + 53;
+    const NeedlePart parts[] = {
+        solid(blade_path(axis, {{p.x + 0.5, 3.5}, {ring_centre.x - 4, 1.5}}), white),
+        solid([ring_centre](cairo_t* cr) { ring(cr, ring_centre, 3, 5); }, white),
+        solid(blade_path(axis, {{ring_centre.x + 4, 1}, {tip, 1}}), white),
+        hub(p, true),
+    };
+    return draw_needle(brake::needle_size, p, dial_blue, parts);
 }
 
 Image draw_brake_small_needle() {
-    Canvas canvas(brake::needle_size);
-    cairo_t* cr = canvas.cr;
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const Point p = brake::small_needle_pivot;  // (6, 9)
-    // 9 px thick at the hub, tapering by 2 px a step to the 3 px tip on rows
-    // 8-10, 31 px from the pivot: odd widths keep the blade's axis on the
-    // pivot row, so the drawn needle points where its calibration row aims.
-    const Step steps[] = {
-        {18, p.y - 4, p.y + 4}, {24, p.y - 3, p.y + 3}, {31, p.y - 2, p.y + 2}, {p.x + 31, p.y - 1, p.y + 1}};
-    blade(cr, p.x, steps);
-    hub(cr, p, false);
-    return canvas.finish();
+    // A straight blade from 8 px at the hub to a 2 px point 31 px from the pivot.
+    const NeedlePart parts[] = {
+        solid(blade_path(p.y + 0.5, {{p.x + 0.5, 4}, {p.x + 32.0, 1}}), white),
+        hub(p, false),
+    };
+    return draw_needle(brake::needle_size, p, dial_blue, parts);
 }
 
 }  // namespace art

@@ -11,6 +11,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #ifndef BRENIK_FONT_DIR
 #define BRENIK_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -216,6 +217,66 @@ void radial_ticks(cairo_t* cr, DialPoint pivot, std::span<const double> directio
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_stroke(cr);
+}
+
+// ---- needles -------------------------------------------------------------------
+
+Image draw_needle(Point size, Point pivot, Colour dial, std::span<const NeedlePart> parts) {
+    constexpr int n = 8;  // samples per pixel along each axis
+    // One scratch context per part holds its path for the inside tests.
+    std::vector<cairo_surface_t*> surfaces;
+    std::vector<cairo_t*> paths;
+    for (const NeedlePart& part : parts) {
+        surfaces.push_back(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+        paths.push_back(cairo_create(surfaces.back()));
+        cairo_new_path(paths.back());
+        part.path(paths.back());
+    }
+    const double axis = pivot.y + 0.5;
+    Image image{.width = size.x, .height = size.y, .pixels = std::vector<uint32_t>(size_t(size.x) * size.y)};
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            double r = 0, g = 0, b = 0;
+            int covered = 0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const double sx = x + (i + 0.5) / n, sy = y + (j + 0.5) / n;
+                    // The outline is that of the upper half, mirrored below the axis.
+                    const double oy = sy > axis ? 2 * axis - sy : sy;
+                    int top = -1;
+                    for (size_t k = 0; k < parts.size(); ++k)
+                        if (cairo_in_fill(paths[k], sx, oy)) top = int(k);
+                    if (top < 0) continue;
+                    const Colour c = parts[size_t(top)].colour(sx, sy);
+                    r += c.r, g += c.g, b += c.b;
+                    ++covered;
+                }
+            if (2 * covered < n * n) continue;  // less than half covered: the surround
+            const double a = double(covered) / (n * n);
+            const Colour c = mix(dial, {r / covered, g / covered, b / covered}, a);
+            auto byte = [](double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); };
+            uint32_t out = byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+            if (out == 0) out = 0x010101;  // pure black is the surround only
+            image.pixels[size_t(y) * size.x + x] = out;
+        }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        cairo_destroy(paths[k]);
+        cairo_surface_destroy(surfaces[k]);
+    }
+    return image;
+}
+
+NeedlePart solid(std::function<void(cairo_t*)> path, Colour colour) {
+    return {std::move(path), [colour](double, double) { return colour; }};
+}
+
+std::function<void(cairo_t*)> blade_path(double axis, std::vector<DialPoint> half_heights) {
+    return [axis, points = std::move(half_heights)](cairo_t* cr) {
+        cairo_new_sub_path(cr);
+        for (const DialPoint& p : points) cairo_line_to(cr, p.x, axis - p.y);
+        for (auto p = points.rbegin(); p != points.rend(); ++p) cairo_line_to(cr, p->x, axis + p->y);
+        cairo_close_path(cr);
+    };
 }
 
 // ---- text --------------------------------------------------------------------

@@ -156,6 +156,31 @@ void draw_bezelled_dial(Canvas& canvas, const BezelledDial& style);
 void radial_ticks(cairo_t* cr, DialPoint pivot, std::span<const double> directions, double r_in, double r_out,
                   double width, Colour colour);
 
+// ---- needles -------------------------------------------------------------------
+
+// Needle pictures are drawn as smooth shapes over the colour of the dial they
+// always lie over, never over black (the surround): every pixel is sampled
+// 8 x 8 times; a pixel less than half covered stays the surround, any other
+// takes the parts' colour blended towards `dial` by its uncovered share. The
+// outline is mirrored exactly about the pivot row (the lower half is the upper
+// half's outline), so the needle's centre line is the row it turns about;
+// colours may differ between the halves.
+struct NeedlePart {
+    std::function<void(cairo_t*)> path;  // appends the part's outline, picture coordinates
+    ColourField colour;                  // its colour at a point inside
+};
+
+// Parts are painted in order, later ones over earlier ones.
+Image draw_needle(Point size, Point pivot, Colour dial, std::span<const NeedlePart> parts);
+
+// A part of one colour.
+NeedlePart solid(std::function<void(cairo_t*)> path, Colour colour);
+
+// Outline of a blade lying along the row `axis` (continuous y of the pivot
+// row's middle): straight edges through the given (x, half height) points, left
+// to right, closed by vertical ends.
+std::function<void(cairo_t*)> blade_path(double axis, std::vector<DialPoint> half_heights);
+
 // ---- text --------------------------------------------------------------------
 
 // DejaVu faces from fonts-dejavu-core, loaded from their files (no font lookup),

@@ -153,27 +153,26 @@ Image draw_pair_face(bool with_nose) {
     return canvas.finish();
 }
 
-// White needle with grey edges, lying along its pivot row: full height at the
-// left, tapering evenly to a one-pixel point in the last column. Drawn pixel by
-// pixel, so both halves mirror each other exactly.
+// White needle shaded grey along its edges, lying along its pivot row: full
+// height at the left, its corners there rounded, tapering as a straight wedge
+// to a point 2 px across at the right end.
 Image draw_needle(Point size, Point pivot) {
-    Canvas canvas(size);
-    cairo_t* cr = canvas.cr;
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    const int tip = size.x - 1, half = pivot.y;  // rows either side of the pivot row
-    for (int x = 0; x <= tip; ++x) {
-        const int reach = int(std::lround(double(half) * (tip - x) / tip));
-        for (int dy = -reach; dy <= reach; ++dy) {
-            const int off = std::abs(dy);
-            const Colour colour = reach == 0   ? grey(215)  // the point
-                                  : off == 0       ? white
-                                  : off == reach   ? grey(150)
-                                  : off == reach - 1 ? grey(212)
-                                                   : white;
-            fill_box(cr, pixel_box(x, x, pivot.y + dy, pivot.y + dy), colour);
-        }
-    }
-    return canvas.finish();
+    const double axis = pivot.y + 0.5, full = pivot.y + 0.5, tip = size.x;
+    constexpr double point = 1.0, corner = 1.5;
+    const auto outline = [=](cairo_t* cr) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, corner, axis - full + corner, corner, std::numbers::pi, 1.5 * std::numbers::pi);
+        cairo_line_to(cr, tip, axis - point);
+        cairo_line_to(cr, tip, axis + point);
+        cairo_arc(cr, corner, axis + full - corner, corner, 0.5 * std::numbers::pi, std::numbers::pi);
+        cairo_close_path(cr);
+    };
+    const auto shade = [=](double x, double y) {
+        const double half = full + (point - full) * x / tip;  // the wedge's half height here
+        return mix(grey(180), white, std::clamp((half - std::fabs(y - axis)) / 1.5, 0.0, 1.0));
+    };
+    const NeedlePart parts[] = {{outline, shade}};
+    return draw_needle(size, pivot, slate, parts);
 }
 
 }  // namespace

@@ -185,27 +185,29 @@ Image draw_rad_face() {
     });
 }
 
-// Drawn pixel by pixel: a navy tail pointed at x 0 and full height around the
-// pivot, then a white blade with its end corners cut, tip on the pivot's row.
+// A navy tail pointed at x 0 and full height around the pivot, lined in a
+// light blue-grey so that it shows on the slate dial; then a white blade on the
+// pivot's row, narrow at its root so that the captions near the pivot show
+// beside it, full height over most of its length, its end corners cut.
 Image draw_temp_needle() {
-    Canvas canvas(temps::needle_size);
-    cairo_t* cr = canvas.cr;
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    constexpr Colour navy = rgb(0, 0, 40), white = grey(255);
-    const int row = temps::needle_pivot.y;  // the middle row
-    const int half = row;                    // full height is 2 * half + 1 rows
-    auto column = [&](int x, int reach, Colour c) {
-        cairo_new_path(cr);
-        rectangle(cr, pixel_box(x, x, row - reach, row + reach));
-        set_colour(cr, c);
-        cairo_fill(cr);
+    const Point pivot = temps::needle_pivot;
+    const double axis = pivot.y + 0.5, full = pivot.y + 0.5;
+    constexpr Colour navy = rgb(0, 0, 40), rim = rgb(120, 132, 158), white = grey(255);
+    constexpr Colour dial = rgb(58, 66, 74);
+    constexpr double full_from = 16, full_to = 24, tail_end = 26, neck = 1.5, widened = 36, end_from = 54,
+                     tip = 59, end = 1.5;
+    const auto tail = blade_path(axis, {{0, 0.5}, {full_from, full}, {full_to, full}, {full_to, full - 1},
+                                        {tail_end, full - 1}});
+    constexpr double rim_width = 1.1;
+    const auto tail_inside = blade_path(
+        axis, {{2.5, 0.1}, {full_from, full - rim_width}, {full_to - rim_width, full - rim_width},
+               {full_to - rim_width, full - 1 - rim_width}, {tail_end - rim_width, full - 1 - rim_width}});
+    const NeedlePart parts[] = {
+        solid(tail, rim),
+        solid(tail_inside, navy),
+        solid(blade_path(axis, {{tail_end, neck}, {widened, full}, {end_from, full}, {tip, end}}), white),
     };
-    constexpr int full_from = 16, full_to = 23, tail_end = 25, tip = 58;
-    for (int x = 0; x < full_from; ++x) column(x, x * half / full_from, navy);
-    for (int x = full_from; x <= full_to; ++x) column(x, half, navy);
-    for (int x = full_to + 1; x <= tail_end; ++x) column(x, half - 1, navy);
-    for (int x = tail_end + 1; x <= tip; ++x) column(x, std::min(half, tip - x + 1), white);
-    return canvas.finish();
+    return draw_needle(temps::needle_size, pivot, dial, parts);
 }
 
 }  // namespace art

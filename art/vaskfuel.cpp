@@ -18,6 +18,8 @@ constexpr double dial_radius = 70.0;      // bezel inner edge
 
 constexpr Colour slate = rgb(58, 66, 74);
 constexpr Colour cream = rgb(242, 248, 228);
+constexpr Colour needle_cream = rgb(250, 246, 238);
+constexpr double dark_tip = 8;  // px of the needle's point drawn in the dial's colour
 constexpr BezelledDial dial_style{.centre = dial_centre,
                                   .dial_radius = dial_radius,
                                   .bezel_outer = bezel_outer,
@@ -138,37 +140,19 @@ Image draw_vaskfuel_cover() {
 }
 
 Image draw_vaskfuel_needle() {
-    Canvas canvas(vaskfuel::needle_size);
-    cairo_t* cr = canvas.cr;
     using namespace vaskfuel;
-    const double top = shaft_top, bottom = shaft_bottom + 1.0, axis = (top + bottom) / 2;
-
-    // Shaft to x 60, then narrowing to a 2-px point whose last column is the tip.
-    cairo_new_path(cr);
-    cairo_move_to(cr, shaft_left, top);
-    cairo_line_to(cr, shaft_right + 1.0, top);
-    cairo_line_to(cr, tip + 1.0, axis - 1);
-    cairo_line_to(cr, tip + 1.0, axis + 1);
-    cairo_line_to(cr, shaft_right + 1.0, bottom);
-    cairo_line_to(cr, shaft_left, bottom);
-    cairo_close_path(cr);
-    set_colour(cr, rgb(250, 246, 238));
-    cairo_fill(cr);
-
-    // Blunt counterweight, a pixel taller than the shaft either side.
-    const Box weight = pixel_box(0, counterweight_right, shaft_top - 1, shaft_bottom + 1);
+    const double axis = needle_pivot.y + 0.5, half = (shaft_bottom - shaft_top + 1) / 2.0;
+    // The cream shaft to x 60, then a straight wedge to a 2-px point ending at
+    // the tip; the point is in the dial's own dark colour, so that it shows where
+    // the needle is read, over the cream band, and melts into the dial elsewhere.
+    const double point_from = tip + 1.0 - dark_tip;
+    const auto shaft = blade_path(axis, {{double(shaft_left), half}, {shaft_right + 1.0, half}, {tip + 1.0, 1}});
+    const auto colour = [point_from](double x, double) { return x >= point_from ? slate : needle_cream; };
+    // Blunt counterweight, full height, its left corners cut.
     constexpr double corner = 2.0;
-    cairo_new_path(cr);
-    cairo_move_to(cr, weight.left + corner, weight.top);
-    cairo_line_to(cr, weight.right, weight.top);
-    cairo_line_to(cr, weight.right, weight.bottom);
-    cairo_line_to(cr, weight.left + corner, weight.bottom);
-    cairo_line_to(cr, weight.left, weight.bottom - corner);
-    cairo_line_to(cr, weight.left, weight.top + corner);
-    cairo_close_path(cr);
-    set_colour(cr, rgb(24, 23, 26));
-    cairo_fill(cr);
-    return canvas.finish();
+    const auto weight = blade_path(axis, {{0, axis - corner}, {corner, axis}, {counterweight_right + 1.0, axis}});
+    const NeedlePart parts[] = {{shaft, colour}, solid(weight, rgb(24, 23, 26))};
+    return draw_needle(needle_size, needle_pivot, slate, parts);
 }
 
 }  // namespace art

@@ -391,35 +391,43 @@ TEST(BrakePictures, NeedlesHaveHubBladeRingAndTip) {
     EXPECT_EQ(large_needle.at(lp.x - 6, lp.y), 0u) << "hub about 11 px across";
     EXPECT_EQ(small_needle.at(sp.x - 6, sp.y), 0u) << "hub about 11 px across";
 
+    // Blade edges are blended towards the dial: covered at least halfway.
+    enum Seen { white, edge, surround };
     struct Spot {
         const bench::Bitmap* bitmap;
         int x, y;
-        bool white;  // white, or else the surround
+        Seen seen;
         const char* what;
     };
     const Spot spots[] = {
-        {&large_needle, 14, lp.y - 3, true, "blade, 7 px at the hub"},
-        {&large_needle, 14, lp.y + 3, true, "blade, 7 px at the hub"},
-        {&large_needle, 14, lp.y - 4, false, "above the blade"},
-        {&large_needle, 39, lp.y - 1, true, "blade, 3 px before the ring"},
-        {&large_needle, 39, lp.y - 2, false, "above the thin blade"},
-        {&large_needle, 45, lp.y - 4, true, "ring, top"},
-        {&large_needle, 45, lp.y + 4, true, "ring, bottom"},
-        {&large_needle, 45, lp.y, false, "ring, open middle"},
-        {&large_needle, 58, 9, true, "tip's end, row 9"},
-        {&large_needle, 58, 10, true, "tip's end, row 10"},
-        {&large_needle, 55, 8, false, "above the tip"},
-        {&large_needle, 55, 11, false, "below the tip"},
-        {&large_needle, 59, 10, false, "beyond the tip"},
-        {&small_needle, 14, sp.y, true, "blade at the hub"},
-        {&small_needle, 37, sp.y, true, "tip, 31 px from the pivot"},
-        {&small_needle, 38, sp.y, false, "beyond the tip"},
-        {&small_needle, 37, sp.y - 2, false, "above the tip"},
+        {&large_needle, 14, lp.y - 2, white, "blade, 7 px at the hub"},
+        {&large_needle, 14, lp.y + 2, white, "blade, 7 px at the hub"},
+        {&large_needle, 14, lp.y - 3, edge, "blade's edge, 7 px at the hub"},
+        {&large_needle, 14, lp.y + 3, edge, "blade's edge, 7 px at the hub"},
+        {&large_needle, 14, lp.y - 4, surround, "above the blade"},
+        {&large_needle, 39, lp.y - 1, edge, "blade, 3 px before the ring"},
+        {&large_needle, 39, lp.y - 2, surround, "above the thin blade"},
+        {&large_needle, 45, lp.y - 4, white, "ring, top"},
+        {&large_needle, 45, lp.y + 4, white, "ring, bottom"},
+        {&large_needle, 45, lp.y, surround, "ring, open middle"},
+        {&large_needle, 58, lp.y, white, "tip's end, on the pivot row"},
+        {&large_needle, 58, lp.y - 1, edge, "tip's end, the row above"},
+        {&large_needle, 58, lp.y + 1, edge, "tip's end, the row below"},
+        {&large_needle, 55, lp.y - 2, surround, "above the tip"},
+        {&large_needle, 55, lp.y + 2, surround, "below the tip"},
+        {&large_needle, 59, lp.y, surround, "beyond the tip"},
+        {&small_needle, 14, sp.y, white, "blade at the hub"},
+        {&small_needle, 37, sp.y, white, "tip, 31 px from the pivot"},
+        {&small_needle, 38, sp.y, surround, "beyond the tip"},
+        {&small_needle, 37, sp.y - 2, surround, "above the tip"},
     };
+    constexpr int dial_level = 37, white_level = 253;
     for (const Spot& s : spots) {
         const uint32_t rgb = s.bitmap->at(s.x, s.y);
-        if (s.white) {
+        if (s.seen == white) {
             EXPECT_TRUE(is_white(rgb)) << s.what << " at (" << s.x << ", " << s.y << ")";
+        } else if (s.seen == edge) {
+            EXPECT_GE(level(rgb), (dial_level + white_level) / 2 - 2) << s.what << " at (" << s.x << ", " << s.y << ")";
         } else {
             EXPECT_EQ(rgb, 0u) << s.what << " at (" << s.x << ", " << s.y << ")";
         }

@@ -204,11 +204,13 @@ constexpr Sample samples[] = {
     {BMP_AIRSPEED_FACE, 15, 17, grey(22), "screw head"},
     {BMP_AIRSPEED_NEEDLE, 45, 7, 0xF8F8F8, "blade"},
     {BMP_AIRSPEED_NEEDLE, 75, 6, 0xF8F8F8, "blade, narrow part"},
-    {BMP_AIRSPEED_NEEDLE, 35, 4, grey(230), "blade's upper edge near the hub"},
-    {BMP_AIRSPEED_NEEDLE, 80, 8, grey(194), "blade's lower edge near the tip"},
+    // Edge rows are half covered: their light grey blended halfway towards the dial.
+    {BMP_AIRSPEED_NEEDLE, 35, 4, grey(125), "blade's upper edge near the hub"},
+    {BMP_AIRSPEED_NEEDLE, 80, 9, grey(106), "blade's lower edge near the tip"},
     {BMP_AIRSPEED_NEEDLE, 15, 7, 0x38404B, "tail"},
-    {BMP_AIRSPEED_NEEDLE, 15, 4, 0x4C5152, "tail's outline"},
-    {BMP_AIRSPEED_NEEDLE, 7, 1, 0x4C5152, "counterweight's outline"},
+    {BMP_AIRSPEED_NEEDLE, 15, 5, 0x4C5152, "tail's outline"},
+    {BMP_AIRSPEED_NEEDLE, 15, 4, 0x303233, "tail's outline, half covered"},
+    {BMP_AIRSPEED_NEEDLE, 7, 2, 0x4C5152, "counterweight's outline"},
     {BMP_AIRSPEED_NEEDLE, 8, 11, 0x38404B, "counterweight"},
     {BMP_AIRSPEED_NEEDLE, 0, 0, 0, "surround"},
     {BMP_AIRSPEED_NEEDLE, 85, 7, 0, "surround beyond the tip"},
@@ -249,7 +251,8 @@ TEST(AirspeedPictures, FaceIsSurroundedByBlackAndHasNoBlackInside) {
 }
 
 // Edge pixels (next to the surround) have the shape's own colour, not a blend
-// towards black that would show as a dark halo on the panel.
+// towards black that would show as a dark halo on the panel. The needle lies on
+// the near-black dial: its edges blend at most halfway towards the dial.
 TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
     struct Edge {
         uint32_t id;
@@ -258,7 +261,7 @@ TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
     };
     const Edge edges[] = {
         {BMP_AIRSPEED_FACE, 34, "bezel rim"},
-        {BMP_AIRSPEED_NEEDLE, 72, "needle outline and blade edge"},
+        {BMP_AIRSPEED_NEEDLE, 46, "needle outline and blade edge"},
     };
     for (const Edge& e : edges) {
         const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), e.id);
@@ -377,8 +380,10 @@ TEST(AirspeedPictures, NeedleLiesAlongItsPivotRow) {
             }
     EXPECT_EQ(last - pivot.x, 54) << "tip 54 px from the pivot";
     EXPECT_EQ(pivot.x - first, 25) << "tail end 25 px behind the pivot";
+    // The counterweight, 12 px tall about the pivot's row: its end rows half covered.
     EXPECT_EQ(top, 1) << "counterweight top";
-    EXPECT_EQ(bottom, 12) << "counterweight bottom";
+    EXPECT_EQ(bottom, 13) << "counterweight bottom";
+    EXPECT_LT(level(needle.at(7, 1)), level(needle.at(7, 2))) << "half-covered end row";
     // The blade's tip is centred on the pivot's row.
     int tip_top = needle.height, tip_bottom = -1;
     for (int y = 0; y < needle.height; ++y)

@@ -491,7 +491,7 @@ TEST(TankPictures, QuarterTicksStandWhereDescribed) {
 }
 
 // Both needles: white along the middle, grey at the edges, full height at the
-// left, tapering to a one-pixel point in the last column; the pivot offset puts
+// left, tapering to a point 2 px across in the last column; the pivot offset puts
 // the tip 60 and 43 px out.
 TEST(TankPictures, NeedlesTaperToAPointOnTheirPivotRow) {
     struct Hand {
@@ -507,7 +507,8 @@ TEST(TankPictures, NeedlesTaperToAPointOnTheirPivotRow) {
         EXPECT_EQ(tip - h.pivot.x, h.tip_distance);
         for (int y = 0; y < b.height; ++y) {
             EXPECT_NE(b.at(0, y), 0u) << "full height at the left, row " << y;
-            EXPECT_EQ(b.at(tip, y) != 0, y == h.pivot.y) << "the point, row " << y;
+            // The point, 2 px across the pivot's row: that row and half of each neighbour.
+            EXPECT_EQ(b.at(tip, y) != 0, std::abs(y - h.pivot.y) <= 1) << "the point, row " << y;
         }
         EXPECT_TRUE(is_white(b.at(h.pivot.x, h.pivot.y)));
         EXPECT_LT(bench::red(b.at(0, 0)), 200) << "grey edge";

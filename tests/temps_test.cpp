@@ -347,7 +347,8 @@ constexpr Sample samples[] = {
     {BMP_RAD_FACE, 121, 121, 0x080810, 2, "black bezel, lower right"},
     {BMP_RAD_FACE, 144, 145, 0x1E1E1E, 12, "screw head"},
     {BMP_OIL_NEEDLE, 19, 4, 0x000028, 0, "tail at the pivot"},
-    {BMP_OIL_NEEDLE, 19, 0, 0x000028, 0, "tail, full height"},
+    {BMP_OIL_NEEDLE, 19, 0, 0x78849E, 0, "tail's light rim, full height"},
+    {BMP_OIL_NEEDLE, 19, 2, 0x000028, 0, "tail inside its rim"},
     {BMP_OIL_NEEDLE, 40, 8, 0xFFFFFF, 0, "blade, full height"},
     {BMP_OIL_NEEDLE, 58, 4, 0xFFFFFF, 0, "tip"},
 };
@@ -366,13 +367,17 @@ TEST(ThermometerPictures, MainAreasHaveTheirColours) {
     EXPECT_LE(level(rim), 70);
 }
 
-// The needle, column by column: a navy tail pointed at x 0, full height over
-// 16-23 around the pivot, and a white blade from 26 to the blunt tip at 58.
+// The needle, column by column: a navy tail pointed at x 0, lined in a light
+// blue-grey, full height over 16-23 around the pivot; a white blade from 26 to
+// the blunt tip at 58, narrow at its root (the captions near the pivot show
+// beside it) and full height over most of its length. Edge pixels are the
+// needle's colours blended towards the slate dial, never darker than both.
 TEST(ThermometerPictures, NeedleShape) {
     const bench::Bitmap needle = picture(BMP_OIL_NEEDLE);
     ASSERT_EQ(needle.width, 59);
     const int row = temps::needle_pivot.y;
-    int previous_height = 0;
+    constexpr int dial_level = 74;
+    int previous_height = 0, full_blade = 0;
     for (int x = 0; x < needle.width; ++x) {
         SCOPED_TRACE("column " + std::to_string(x));
         int top = needle.height, bottom = -1;
@@ -380,7 +385,11 @@ TEST(ThermometerPictures, NeedleShape) {
             const uint32_t rgb = needle.at(x, y);
             if (rgb == 0) continue;
             top = std::min(top, y), bottom = std::max(bottom, y);
-            EXPECT_EQ(rgb, x <= 25 ? 0x000028u : 0xFFFFFFu);
+            if (x <= 25) {
+                EXPECT_GT(bench::blue(rgb), bench::red(rgb)) << "navy or its blue-grey rim, row " << y;
+            } else {
+                EXPECT_GE(level(rgb), (dial_level + 255) / 2 - 2) << "white, or its edge blended at most halfway, row " << y;
+            }
         }
         ASSERT_GE(bottom, top) << "an empty column";
         EXPECT_EQ(top + bottom, 2 * row) << "centred on the pivot's row";
@@ -391,14 +400,20 @@ TEST(ThermometerPictures, NeedleShape) {
         } else if (x <= 16) {
             EXPECT_GE(height, previous_height) << "the tail widens towards the pivot";
         }
-        if ((x >= 16 && x <= 23) || (x >= 26 && x <= 52)) {
-            EXPECT_EQ(height, 9) << "full height around the pivot and over most of the blade";
+        if (x >= 16 && x <= 23) {
+            EXPECT_EQ(height, 9) << "full height around the pivot";
         }
+        if (x >= 26 && x <= 28) {
+            EXPECT_LE(height, 5) << "the blade's narrow root";
+        }
+        if (x >= 26 && height == 9) ++full_blade;
         if (x > 52) {
             EXPECT_LE(height, previous_height) << "the blade's end narrows";
         }
         previous_height = height;
     }
+    EXPECT_GT(full_blade, (58 - 26 + 1) / 2) << "full height over most of the blade";
+    EXPECT_EQ(needle.at(19, row), 0x000028u) << "navy at the pivot";
     EXPECT_LT(needle.at(58, 0) | needle.at(58, 8), 1u) << "the blade's end corners are cut";
     EXPECT_EQ(58 - temps::needle_pivot.x, 39) << "tip 39 px from the pivot";
 }

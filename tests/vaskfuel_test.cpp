@@ -402,6 +402,9 @@ TEST(VaskfuelPictures, CoverPlateIsADarkBowlOnBlack) {
         EXPECT_TRUE(near_colour(cover.at(p.x, p.y), 40, 38, 40, 8)) << "plate at (" << p.x << ", " << p.y << ")";
 }
 
+// The shaft is 6 px tall about the pivot's row: 5 cream rows and, either side,
+// a row half covered, blended halfway towards the slate dial. Its point, 2 px
+// across, is drawn in the dial's own dark colour.
 TEST(VaskfuelPictures, NeedleHasItsShaftPointAndCounterweight) {
     const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_CONTENTS_NEEDLE);
     auto column = [&](int x) {
@@ -413,22 +416,27 @@ TEST(VaskfuelPictures, NeedleHasItsShaftPointAndCounterweight) {
     for (int x : {14, 27, 40, 59}) {
         SCOPED_TRACE(x);
         const std::vector<int> rows = column(x);
-        ASSERT_EQ(rows.size(), 6u) << "the shaft is 6 px tall";
-        EXPECT_EQ(rows.back() - rows.front(), 5);
-        EXPECT_NEAR((rows.front() + rows.back()) / 2.0, 3, 0.5) << "centred on the pivot row";
-        for (int y : rows) EXPECT_TRUE(near_colour(needle.at(x, y), 250, 246, 238, 8));
+        ASSERT_EQ(rows.size(), 7u) << "the shaft is 6 px tall, its edge rows half covered";
+        EXPECT_EQ(rows.front() + rows.back(), 2 * 3) << "centred on the pivot row";
+        for (int y = rows.front() + 1; y < rows.back(); ++y) EXPECT_TRUE(near_colour(needle.at(x, y), 250, 246, 238, 8));
+        for (int y : {rows.front(), rows.back()})
+            EXPECT_TRUE(near_colour(needle.at(x, y), (250 + 58) / 2, (246 + 66) / 2, (238 + 74) / 2, 8)) << "edge row " << y;
     }
     const std::vector<int> point = column(76);
-    ASSERT_EQ(point.size(), 2u) << "a 2-px point in the last column";
-    EXPECT_NEAR((point.front() + point.back()) / 2.0, 3, 0.5);
+    ASSERT_EQ(point.size(), 3u) << "a 2-px point in the last column, on the pivot row and half of each neighbour";
+    EXPECT_EQ(point.front() + point.back(), 2 * 3);
+    EXPECT_TRUE(near_colour(needle.at(76, 3), 58, 66, 74, 8)) << "the point in the dial's dark colour";
     for (int x = 0; x <= 12; ++x) {  // blunt: full height but for its corners
-        for (int y : column(x)) {
-            EXPECT_LT(level(needle.at(x, y)), 40) << "counterweight at (" << x << ", " << y << ")";
+        const std::vector<int> rows = column(x);
+        for (int y : rows) {
+            // Nearly black; where the corners are cut, blended at most halfway towards the dial.
+            const bool end = y == rows.front() || y == rows.back();
+            EXPECT_LT(level(needle.at(x, y)), end ? (26 + 74) / 2 + 2 : 40) << "counterweight at (" << x << ", " << y << ")";
         }
-        EXPECT_GE(column(x).size(), x < 2 ? 4u : 8u);
+        EXPECT_GE(column(x).size(), x < 2 ? 4u : 7u);
     }
     EXPECT_NE(needle.at(27, 3), 0u) << "the pivot lies in the shaft";
-    EXPECT_EQ(needle.at(40, 0), 0u);
+    EXPECT_EQ(needle.at(40, 7), 0u);
     EXPECT_EQ(needle.at(40, 9), 0u);
     EXPECT_EQ(needle.at(70, 1), 0u) << "the shaft narrows before the point";
 }
