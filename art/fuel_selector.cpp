@@ -154,9 +154,9 @@ struct EdgeDistance {
     double normal;
 };
 
-EdgeDistance edge_distance(Along p) {
-    const double side = half_width - std::fabs(p.v), tail = p.u + lever_tail, tip = lever_reach - p.u;
-    const double cu = lever_reach - lever_tip_corner, cv = half_width - lever_tip_corner;
+EdgeDistance edge_distance(Along p, double reach) {
+    const double side = half_width - std::fabs(p.v), tail = p.u + lever_tail, tip = reach - p.u;
+    const double cu = reach - lever_tip_corner, cv = half_width - lever_tip_corner;
     if (p.u > cu && std::fabs(p.v) > cv) {
         const double du = p.u - cu, dv = std::fabs(p.v) - cv;
         const double normal = std::atan2(dv, du) * 180 / std::numbers::pi;
@@ -172,7 +172,7 @@ void lever_path(cairo_t* cr, const Setting& s) {
     cairo_save(cr);
     cairo_translate(cr, s.pivot.x, s.pivot.y);
     cairo_rotate(cr, radians(s.lever));  // the lever drawn pointing up, turned to its direction
-    const double r = lever_tip_corner, top = -lever_reach, w = half_width;
+    const double r = lever_tip_corner, top = -s.reach, w = half_width;
     cairo_new_path(cr);
     cairo_move_to(cr, -w, lever_tail);
     cairo_line_to(cr, -w, top + r);
@@ -185,7 +185,7 @@ void lever_path(cairo_t* cr, const Setting& s) {
 
 Colour lever_colour(const Setting& s, double x, double y) {
     const Along p = lever_coordinates(s, x, y);
-    const EdgeDistance e = edge_distance(p);
+    const EdgeDistance e = edge_distance(p, s.reach);
     const double page_normal = std::fmod(e.normal + s.lever, 360.0);
     // Lighter edges, brightest where they face the light.
     if (e.inside < 1.75) return brighter(lever_edge, 11 * lit(page_normal));

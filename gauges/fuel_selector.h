@@ -23,6 +23,13 @@ enum class Drawing { drawn, mirror_top_bottom, mirror_left_right };
 inline constexpr int mirror_row_sum = 170;     // top to bottom about row 85: y becomes 170 - y
 inline constexpr int mirror_column_sum = 175;  // left to right: x becomes 175 - x
 
+// The lever, measured along its length from the pivot (in frame 0: upwards).
+inline constexpr double lever_width = 35;
+inline constexpr double lever_reach = 60.5;        // pivot to the pointing end
+inline constexpr double lever_tail = 32.5;         // pivot to the bevelled end
+inline constexpr double lever_tip_corner = 6;      // radius of the pointing end's corners
+inline constexpr double bolt_diameter = 8;
+
 struct Setting {
     Position position;
     DialText label;   // two-word labels print one word per line, first word on top
@@ -32,16 +39,18 @@ struct Setting {
     DialPoint pivot;  // the lever's pivot and bolt in this frame (pixel edges at whole numbers)
     Drawing drawing;
     Position source;  // the frame mirrored, for mirrored frames
+    double reach = lever_reach;  // pivot to the pointing end in this frame
 };
 
-// Frame 2 is drawn on its own a little further right and turned a little
-// further than 120 degrees; the mirrored frames follow from their sources.
+// Frame 2 is drawn on its own a little further right,
+// its pointing end shorter so that it stops at the
+// edge of "MAIN"; the mirrored frames follow from their sources.
 inline constexpr std::array<Setting, position_count> settings{{
     {all, {"ALL", 81, 101, 11, 18}, {66, 5, 40, 30}, 65956, 0, {88.5, 85.5}, Drawing::drawn, all},
     {nose_right, {"NOSE RIGHT", 139, 169, 33, 50}, {130, 27, 45, 30}, 65960, 60, {88.0, 85.5}, Drawing::drawn,
      nose_right},
-    {main_right, {"MAIN RIGHT", 138, 168, 114, 132}, {130, 111, 45, 30}, 65958, 126, {94.0, 85.5}, Drawing::drawn,
-     main_right},
+    {main_right, {"MAIN RIGHT", 138, 168, 114, 132}, {130, 111, 45, 30}, 65958, 120, {94.0, 85.5}, Drawing::drawn,
+     main_right, 55.5},
     {off, {"OFF", 78, 96, 149, 156}, {66, 138, 40, 30}, 65955, 180, {88.5, 85.5}, Drawing::mirror_top_bottom, all},
     {main_left, {"MAIN LEFT", 10, 36, 113, 131}, {3, 105, 45, 30}, 65957, 240, {88.5, 85.5}, Drawing::drawn,
      main_left},
@@ -82,12 +91,5 @@ inline constexpr uint32_t mouse_flags = 0x20000000;
 // The plate: the boss in the middle, screws near the corners.
 inline constexpr Point boss_centre{88, 85};
 inline constexpr std::array<Point, 4> screws{{{15, 17}, {161, 16}, {15, 162}, {160, 163}}};
-
-// The lever, measured along its length from the pivot (in frame 0: upwards).
-inline constexpr double lever_width = 35;
-inline constexpr double lever_reach = 60.5;        // pivot to the pointing end
-inline constexpr double lever_tail = 32.5;         // pivot to the bevelled end
-inline constexpr double lever_tip_corner = 6;      // radius of the pointing end's corners
-inline constexpr double bolt_diameter = 8;
 
 }  // namespace fuel_selector

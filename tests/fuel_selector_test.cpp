@@ -46,7 +46,8 @@ struct Expected {
 const Expected positions[] = {
     {"ALL", {66, 5, 40, 30}, 65956, {81, 101, 11, 18}, {71, 105, 25, 117}, 0, {88, 85}},
     {"NOSE RIGHT", {130, 27, 45, 30}, 65960, {139, 169, 33, 50}, {52, 145, 42, 117}, 60, {88, 85}},
-    {"MAIN RIGHT", {130, 111, 45, 30}, 65958, {138, 168, 114, 132}, {57, 150, 53, 132}, 120, {95, 86}},
+    // The pointing end stops at the edge of "MAIN" rather than covering it.
+    {"MAIN RIGHT", {130, 111, 45, 30}, 65958, {138, 168, 114, 132}, {57, 148, 54, 125}, 120, {95, 86}},
     {"OFF", {66, 138, 40, 30}, 65955, {78, 96, 149, 156}, {71, 105, 53, 145}, 180, {88, 85}},
     {"MAIN LEFT", {3, 105, 45, 30}, 65957, {10, 36, 113, 131}, {29, 123, 53, 128}, 240, {88, 85}},
     {"NOSE LEFT", {3, 29, 45, 30}, 65959, {13, 39, 33, 52}, {30, 123, 42, 117}, 300, {88, 85}},
@@ -453,8 +454,7 @@ TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
         const bench::Image shown = bench::draw(run, pictures);
         const double radians = p.direction * std::numbers::pi / 180;
         const double dx = std::sin(radians), dy = -std::cos(radians);
-        POINT tip{};
-        double reach = -1e9;
+        std::vector<std::pair<POINT, double>> along_lever;  // lever pixels and how far along they lie
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const uint32_t lever_rgb = frame.at(x, y);
@@ -465,9 +465,16 @@ TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
                     ASSERT_FALSE(positions[other].box.contains(x, y))
                         << "lever at " << x << ", " << y << " lies in the box of " << positions[other].label;
                 }
-                const double along = (x - p.bolt.x) * dx + (y - p.bolt.y) * dy;
-                if (along > reach) reach = along, tip = {x, y};
+                along_lever.push_back({{x, y}, (x - p.bolt.x) * dx + (y - p.bolt.y) * dy});
             }
+        // The pointing end: the middle of the lever's pixels within a pixel of its farthest.
+        double reach = -1e9;
+        for (const auto& [at, along] : along_lever) reach = std::max(reach, along);
+        double sx = 0, sy = 0;
+        int end = 0;
+        for (const auto& [at, along] : along_lever)
+            if (along >= reach - 1) sx += at.x, sy += at.y, ++end;
+        const POINT tip{LONG(std::lround(sx / end)), LONG(std::lround(sy / end))};
         EXPECT_TRUE(p.box.contains(tip.x, tip.y)) << "pointing end at " << tip.x << ", " << tip.y;
         choose((n + 1) % 6);
         const bench::ClickResult on_tip = bench::click(selector(), {tip.x, tip.y});
