@@ -150,11 +150,30 @@ namespace {
 // Runs routine(context); false if it was cut short by an unexpected service.
 // The x87 registers the routine left behind are cleared and its control word
 // restored, since it never got to pop them.
+uint16_t control_word() {
+    uint16_t control = 0;
+    asm volatile("fnstcw %0" : "=m"(control));
+    return control;
+}
+
+// Clears pending exception flags first: loading a control word that unmasks
+// one would otherwise raise it at the next floating-point instruction.
+void set_control_word(uint16_t control) { asm volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory"); }
+
+// Runs `call` with the simulator's control word and gives the caller's back.
+template <typename Call>
+auto as_the_simulator(Call call) {
+    const uint16_t caller = control_word();
+    set_control_word(simulator_control_word);
+    const auto result = call();
+    set_control_word(caller);
+    return result;
+}
+
 __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
     static const PVOID handler = AddVectoredExceptionHandler(1, fault_handler);
     (void)handler;
-    volatile uint16_t control = 0;
-    asm volatile("fnstcw %0" : "=m"(control));
+    volatile uint16_t control = control_word();
     void* outer[5];
     const bool was_active = guard.active;
     memcpy(outer, guard.buffer, sizeof outer);
@@ -166,7 +185,9 @@ __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
         return false;
     }
     guard.active = true;
+    set_control_word(simulator_control_word);
     routine(context);
+    set_control_word(control);
     memcpy(guard.buffer, outer, sizeof outer);
     guard.active = was_active;
     return true;
@@ -298,7 +319,7 @@ Module load_module(const std::string& path, const std::string& copy) {
     std::string why;
     if (!is_pe32_dll(file, why)) throw Error(path + ": " + why);
     Module module{.path = path};
-    module.handle = LoadLibraryA(file.c_str());
+    module.handle = as_the_simulator([&] { return LoadLibraryA(file.c_str()); });
     if (!module.handle) throw Error(path + ": cannot load: " + load_failure(file, GetLastError()));
     // Every record is checked before the bench follows it; on any fault the
     // module is unloaded again.
@@ -318,7 +339,7 @@ Module load_module(const std::string& path, const std::string& copy) {
         }
         validate_gauges(module);
     } catch (const Error&) {
-        FreeLibrary(module.handle);
+        as_the_simulator([&] { return FreeLibrary(module.handle); });
         throw;
     }
     module.import_table[0].services = service_table();
@@ -326,7 +347,7 @@ Module load_module(const std::string& path, const std::string& copy) {
 }
 
 void unload_module(Module& module) {
-    if (module.handle) FreeLibrary(module.handle);
+    if (module.handle) as_the_simulator([&] { return FreeLibrary(module.handle); });
     module = {};
 }
 

@@ -67,6 +67,11 @@ ServiceEntry* service_table();
 // raises a processor fault (bad pointer, division by zero, an unmasked
 // floating-point exception) is stopped the same way. Outside these calls an
 // unexpected entry only records the call and returns.
+// Each call runs with the x87 control word the simulator sets,
+// simulator_control_word, and gives the caller's control word back afterwards,
+// so the bench computes what the simulator computes. So does the library's
+// entry point, when load_module and unload_module load and unload it.
+inline constexpr uint16_t simulator_control_word = 0x027F;  // 53-bit precision, exceptions masked
 double call_value_function(NeedleElement& needle);
 double call_value_function(IconElement& icon);
 int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags);
