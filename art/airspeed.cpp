@@ -134,7 +134,8 @@ void draw_text(cairo_t* cr, const DialText& t) {
 
 }  // namespace
 
-Image draw_airspeed_face() {
+template <>
+Image draw<BMP_AIRSPEED_FACE>() {
     Canvas canvas(airspeed::face_size);
     cairo_t* cr = canvas.cr;
     const DialPoint pivot = centre(airspeed::pivot);
@@ -186,7 +187,8 @@ Image draw_airspeed_face() {
     return canvas.finish();
 }
 
-Image draw_airspeed_needle() {
+template <>
+Image draw<BMP_AIRSPEED_NEEDLE>() {
     const Point pivot = airspeed::needle_pivot;
     const double axis = pivot.y + 0.5;
     constexpr Colour dial = grey(19), slate = rgb(56, 64, 75), outline = rgb(76, 81, 82), blade = grey(248);

@@ -168,7 +168,8 @@ void draw_small_scales(cairo_t* cr) {
 
 }  // namespace
 
-Image draw_brake_face() {
+template <>
+Image draw<BMP_BRAKE_FACE>() {
     Canvas canvas(brake::face_size);
     cairo_t* cr = canvas.cr;
     draw_screws(cr, canvas.width, canvas.height);
@@ -196,7 +197,8 @@ NeedlePart hub(Point pivot, bool light_below) {
 
 }  // namespace
 
-Image draw_brake_main_needle() {
+template <>
+Image draw<BMP_BRAKE_MAIN_NEEDLE>() {
     const Point p = brake::main_needle_pivot;  // (6, 10)
     const double axis = p.y + 0.5;
     // A straight blade from 7 px at the hub to 3 px at the ring; the open ring,
@@ -213,7 +215,8 @@ Image draw_brake_main_needle() {
     return draw_needle(brake::needle_size, p, dial_blue, parts);
 }
 
-Image draw_brake_small_needle() {
+template <>
+Image draw<BMP_BRAKE_STARB_NEEDLE>() {
     const Point p = brake::small_needle_pivot;  // (6, 9)
     // A straight blade from 8 px at the hub to a 2 px point 31 px from the pivot.
     const NeedlePart parts[] = {

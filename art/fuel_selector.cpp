@@ -242,7 +242,8 @@ Image lever_frame() {
 
 }  // namespace
 
-Image draw_selector_plate() {
+template <>
+Image draw<BMP_SELECTOR_PLATE>() {
     Canvas canvas(plate_size);
     cairo_t* cr = canvas.cr;
     const int w = canvas.width, h = canvas.height;
@@ -280,11 +281,17 @@ Image draw_selector_plate() {
     return canvas.finish();
 }
 
-Image draw_selector_lever_all() { return lever_frame<all>(); }
-Image draw_selector_lever_nose_right() { return lever_frame<nose_right>(); }
-Image draw_selector_lever_main_right() { return lever_frame<main_right>(); }
-Image draw_selector_lever_off() { return lever_frame<off>(); }
-Image draw_selector_lever_main_left() { return lever_frame<main_left>(); }
-Image draw_selector_lever_nose_left() { return lever_frame<nose_left>(); }
+template <>
+Image draw<BMP_SELECTOR_LEVER + all>() { return lever_frame<all>(); }
+template <>
+Image draw<BMP_SELECTOR_LEVER + nose_right>() { return lever_frame<nose_right>(); }
+template <>
+Image draw<BMP_SELECTOR_LEVER + main_right>() { return lever_frame<main_right>(); }
+template <>
+Image draw<BMP_SELECTOR_LEVER + off>() { return lever_frame<off>(); }
+template <>
+Image draw<BMP_SELECTOR_LEVER + main_left>() { return lever_frame<main_left>(); }
+template <>
+Image draw<BMP_SELECTOR_LEVER + nose_left>() { return lever_frame<nose_left>(); }
 
 }  // namespace art

@@ -1,21 +1,22 @@
 // Drawing kit of the artwork program: everything a picture function needs.
 //
 // Adding a picture:
-//   1. In art/<gauge>.cpp (one file per gauge, listed in
-//      resources/CMakeLists.txt) write a function `Image draw_<gauge>_<part>()`.
-//      Take sizes, pivots and calibration rows from gauges/<gauge>.h and ids
-//      from resources/resource_ids.h; never retype them.
-//   2. In the function make a `Canvas canvas(size);`, draw on `canvas.cr` with
-//      cairo and the helpers below, and `return canvas.finish();`.
-//      Whatever you leave untouched is the pure black, transparent surround.
-//   3. Declare the function in pictures.h and add a row {id, name, bits, function}
-//      to the table in pictures.cpp.
-//   4. `cmake --build build/native --target art` rewrites resources/bitmaps/ and
-//      build/native/contact-sheet.png (4x, for review); look at it, commit the
-//      bitmaps, add the BITMAP line to resources/brenik.rc and the picture's
-//      size and bit count to picture_formats in tests/resources_test.cpp.
-//      The test art_bitmaps_match_program fails while committed bitmaps and
-//      program disagree.
+//   1. Give it an id in resources/resource_ids.h and a row {id, name, size,
+//      bits} in the registry, gauges/pictures.h, with the size from the gauge's
+//      geometry header; a picture that repeats another names it as `same_as`
+//      and needs no drawing.
+//   2. In art/<gauge>.cpp (one file per gauge, listed in art/CMakeLists.txt)
+//      write `template <> Image draw<ID>()`. Take sizes, pivots and calibration
+//      rows from gauges/<gauge>.h; never retype them. Make a
+//      `Canvas canvas(size);`, draw on `canvas.cr` with cairo and the helpers
+//      below, and `return canvas.finish();`. Whatever you leave untouched is
+//      the pure black, transparent surround.
+//   3. `cmake --build build/native --target art` rewrites resources/bitmaps/
+//      (the bitmaps and pictures.rc, their BITMAP lines for the module) and
+//      build/native/contact-sheet.png (4x, for review); look at it and commit
+//      resources/bitmaps/. The test art_bitmaps_match_program fails while
+//      committed bitmaps and program disagree; the module's picture tests
+//      check the built module against the registry.
 //
 // Coordinates are cairo's: pixel (x, y) covers [x, x+1) x [y, y+1), so the centre
 // of pixel (x, y) is (x + 0.5, y + 0.5); use centre(Point) for pivots.

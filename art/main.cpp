@@ -25,8 +25,9 @@ const char usage[] =
     "usage: brenik-art [--out DIR] [--check DIR] [--sheet FILE.png] [--scale N]\n"
     "                  [--surround RRGGBB] [--only ID]... [--list] [--help]\n"
     "  --out DIR          write every picture as DIR/XXXX.bmp (XXXX: resource id in hex)\n"
-    "  --check DIR        compare every picture byte for byte with DIR/XXXX.bmp; exit 1 if\n"
-    "                     one differs or is missing, or DIR holds a .bmp that no picture makes\n"
+    "                     and the resource script's lines for them as DIR/pictures.rc\n"
+    "  --check DIR        compare every picture and pictures.rc byte for byte with DIR; exit 1\n"
+    "                     if one differs or is missing, or DIR holds a .bmp that no picture makes\n"
     "  --sheet FILE.png   write a contact sheet: each picture at 1:1 and enlarged\n"
     "  --scale N          enlargement on the contact sheet (default 4)\n"
     "  --surround RRGGBB  show the surround in this colour on the sheet (default 000000)\n"
@@ -63,6 +64,17 @@ bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
+}
+
+// The resource script's BITMAP line of every picture, included by resources/brenik.rc.
+std::vector<uint8_t> resource_lines() {
+    std::string text = "// Written by the artwork program from the picture registry, gauges/pictures.h.\n";
+    for (const art::Picture& p : art::pictures()) {
+        char line[64];
+        std::snprintf(line, sizeof line, "0x%04X BITMAP \"bitmaps/%s\"\n", p.id, file_name(p.id).c_str());
+        text += line;
+    }
+    return {text.begin(), text.end()};
 }
 
 struct Drawn {
@@ -197,9 +209,26 @@ int main(int argc, char** argv) {
     }
 
     int faults = 0;
+    if (only.empty()) {
+        const std::vector<uint8_t> lines = resource_lines();
+        if (out && !write_file(*out / "pictures.rc", lines)) {
+            std::fprintf(stderr, "brenik-art: cannot write %s\n", (*out / "pictures.rc").c_str());
+            return 1;
+        }
+        if (check && read_file(*check / "pictures.rc") != lines) {
+            std::fprintf(stderr, "brenik-art: %s is missing or differs from the picture registry; run the art target "
+                                 "and commit the result\n", (*check / "pictures.rc").c_str());
+            ++faults;
+        }
+    }
     std::vector<Drawn> drawn;
     for (const art::Picture* p : chosen) {
         const art::Image image = p->draw();
+        if (image.width != p->size.x || image.height != p->size.y) {
+            std::fprintf(stderr, "brenik-art: %s is drawn %dx%d, but the gauge's geometry makes it %dx%d\n", p->name,
+                         image.width, image.height, int(p->size.x), int(p->size.y));
+            ++faults;
+        }
         const std::vector<uint8_t> bytes = encode(*p, image);
         const std::string name = file_name(p->id);
         if (out && !write_file(*out / name, bytes)) {

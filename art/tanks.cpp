@@ -177,7 +177,8 @@ Image draw_needle(Point size, Point pivot) {
 
 }  // namespace
 
-Image draw_fuel0_face() {
+template <>
+Image draw<BMP_FUEL0_FACE>() {
     Canvas canvas(tanks::face_size);
     cairo_t* cr = canvas.cr;
     draw_bezelled_dial(canvas, dial_style);
@@ -204,12 +205,16 @@ Image draw_fuel0_face() {
     return canvas.finish();
 }
 
-Image draw_fuel0_needle() { return draw_needle(tanks::main_needle_size, tanks::main_needle_pivot); }
+template <>
+Image draw<BMP_FUEL0_NEEDLE>() { return draw_needle(tanks::main_needle_size, tanks::main_needle_pivot); }
 
-Image draw_fuel1_face() { return draw_pair_face(true); }
+template <>
+Image draw<BMP_FUEL1_FACE>() { return draw_pair_face(true); }
 
-Image draw_fuel2_face() { return draw_pair_face(false); }
+template <>
+Image draw<BMP_FUEL2_FACE>() { return draw_pair_face(false); }
 
-Image draw_tank_needle() { return draw_needle(tanks::short_needle_size, tanks::short_needle_pivot); }
+template <>
+Image draw<BMP_TANK_NEEDLE>() { return draw_needle(tanks::short_needle_size, tanks::short_needle_pivot); }
 
 }  // namespace art

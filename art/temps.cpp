@@ -157,7 +157,8 @@ Image draw_face(const FaceStyle& style) {
 
 }  // namespace
 
-Image draw_oil_face() {
+template <>
+Image draw<BMP_OIL_FACE>() {
     return draw_face({
         .rows = oiltemp::scale,
         .marks_between = oiltemp::marks_between,
@@ -171,7 +172,8 @@ Image draw_oil_face() {
     });
 }
 
-Image draw_rad_face() {
+template <>
+Image draw<BMP_RAD_FACE>() {
     return draw_face({
         .rows = radtemp::scale,
         .marks_between = radtemp::marks_between,
@@ -189,7 +191,8 @@ Image draw_rad_face() {
 // light blue-grey so that it shows on the slate dial; then a white blade on the
 // pivot's row, narrow at its root so that the captions near the pivot show
 // beside it, full height over most of its length, its end corners cut.
-Image draw_temp_needle() {
+template <>
+Image draw<BMP_OIL_NEEDLE>() {
     const Point pivot = temps::needle_pivot;
     const double axis = pivot.y + 0.5, full = pivot.y + 0.5;
     constexpr Colour navy = rgb(0, 0, 40), rim = rgb(120, 132, 158), white = grey(255);

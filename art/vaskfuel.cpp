@@ -48,7 +48,8 @@ std::string numeral(double gallons) { return std::to_string(int(std::lround(gall
 
 }  // namespace
 
-Image draw_vaskfuel_face() {
+template <>
+Image draw<BMP_CONTENTS_FACE>() {
     Canvas canvas(vaskfuel::face_size);
     cairo_t* cr = canvas.cr;
     const DialPoint pivot = centre(vaskfuel::pivot);
@@ -107,7 +108,8 @@ Image draw_vaskfuel_face() {
     return canvas.finish();
 }
 
-Image draw_vaskfuel_cover() {
+template <>
+Image draw<BMP_CONTENTS_COVER>() {
     Canvas canvas(vaskfuel::cover_size);
     cairo_t* cr = canvas.cr;
     const Box box = pixel_box(vaskfuel::plate_left, vaskfuel::plate_right, vaskfuel::plate_top, vaskfuel::plate_bottom);
@@ -139,7 +141,8 @@ Image draw_vaskfuel_cover() {
     return canvas.finish();
 }
 
-Image draw_vaskfuel_needle() {
+template <>
+Image draw<BMP_CONTENTS_NEEDLE>() {
     using namespace vaskfuel;
     const double axis = needle_pivot.y + 0.5, half = (shaft_bottom - shaft_top + 1) / 2.0;
     // The cream shaft to x 60, then a straight wedge to a 2-px point ending at

@@ -167,18 +167,6 @@ TEST_F(Brake, NeedlesTurnClockwiseAlongTheirScales) {
 
 TEST_F(Brake, MouseListOnlyCarriesTheTooltip) { expect_tooltip_only(gauge_named("brake"), 0xaa49); }
 
-// Calls a value function with every FPU exception unmasked but "inexact",
-// which any rounded result raises; a fault stops the test program.
-double call_unmasked(NeedleElement* hand) {
-    const unsigned saved = _controlfp(0, 0);
-    _clearfp();
-    _controlfp(_EM_INEXACT, _MCW_EM);
-    const double value = hand->value_function(hand);
-    _clearfp();
-    _controlfp(saved, _MCW_EM);
-    return value;
-}
-
 TEST_F(Brake, ValueFunctionsScaleTheirReadingAndLimitNothing) {
     struct Case {
         double reading;
@@ -278,26 +266,8 @@ TEST_F(Brake, SmallNeedlesAreSeenOverTheLargeOne) {
 bool is_green(uint32_t rgb) {
     return bench::green(rgb) > bench::red(rgb) + 40 && bench::green(rgb) > bench::blue(rgb) + 40;
 }
-bool is_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 200; }
 
 double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
-
-// The raw bytes of a bitmap resource.
-std::string resource_bytes(uint32_t id) {
-    HMODULE module = module_under_test().handle;
-    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, MAKEINTRESOURCEA(id),
-                                  bench::resource_language);
-    if (!found) return {};
-    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
-    return std::string(data, SizeofResource(module, found));
-}
-
-TEST(BrakePictures, PortNeedleIsTheStarboardNeedlesPicture) {
-    const std::string starboard = resource_bytes(BMP_BRAKE_STARB_NEEDLE);
-    ASSERT_FALSE(starboard.empty());
-    EXPECT_TRUE(resource_bytes(BMP_BRAKE_PORT_NEEDLE) == starboard) << "0x2400 differs from 0x2300";
-    EXPECT_FALSE(resource_bytes(BMP_BRAKE_MAIN_NEEDLE) == starboard);
-}
 
 TEST(BrakePictures, FaceIsSurroundedByBlackAndHasNoBlackInside) {
     const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);

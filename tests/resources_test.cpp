@@ -10,60 +10,15 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
-#include "gauges/brake.h"
-#include "gauges/fuel_selector.h"
-#include "gauges/tanks.h"
-#include "gauges/temps.h"
-#include "gauges/vaskfuel.h"
+#include "gauges/pictures.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
 #include "tests/test_module.h"
+#include "version.h"
 
 namespace {
 
 // ---- every picture -----------------------------------------------------------
-
-struct PictureFormat {
-    uint32_t id;
-    Point size;
-    int bits;  // 8: own 256-colour palette; 24: no palette
-};
-
-// One row per bitmap resource; each gauge adds its pictures.
-constexpr PictureFormat picture_formats[] = {
-    {BMP_AIRSPEED_FACE, airspeed::face_size, 8},
-    {BMP_AIRSPEED_NEEDLE, airspeed::needle_size, 8},
-    {BMP_FUEL0_FACE, tanks::face_size, 8},
-    {BMP_FUEL0_NEEDLE, tanks::main_needle_size, 8},
-    {BMP_FUEL1_FACE, tanks::face_size, 8},
-    {BMP_TANK_NEEDLE, tanks::short_needle_size, 8},
-    {BMP_FUEL2_FACE, tanks::face_size, 8},
-    {BMP_TANK_NEEDLE_SPARE, tanks::short_needle_size, 8},
-    {BMP_OIL_FACE, temps::face_size, 8},
-    {BMP_OIL_NEEDLE, temps::needle_size, 8},
-    {BMP_RAD_FACE, temps::face_size, 24},
-    {BMP_RAD_NEEDLE, temps::needle_size, 8},
-    {BMP_BRAKE_FACE, brake::face_size, 8},
-    {BMP_BRAKE_STARB_NEEDLE, brake::needle_size, 8},
-    {BMP_BRAKE_PORT_NEEDLE, brake::needle_size, 8},
-    {BMP_BRAKE_MAIN_NEEDLE, brake::needle_size, 8},
-    {BMP_SELECTOR_PLATE, fuel_selector::plate_size, 8},
-    {BMP_SELECTOR_LEVER + 0, fuel_selector::plate_size, 8},
-    {BMP_SELECTOR_LEVER + 1, fuel_selector::plate_size, 8},
-    {BMP_SELECTOR_LEVER + 2, fuel_selector::plate_size, 8},
-    {BMP_SELECTOR_LEVER + 3, fuel_selector::plate_size, 8},
-    {BMP_SELECTOR_LEVER + 4, fuel_selector::plate_size, 8},
-    {BMP_SELECTOR_LEVER + 5, fuel_selector::plate_size, 8},
-    {BMP_CONTENTS_FACE, vaskfuel::face_size, 8},
-    {BMP_CONTENTS_COVER, vaskfuel::cover_size, 8},
-    {BMP_CONTENTS_NEEDLE, vaskfuel::needle_size, 8},
-};
-
-const PictureFormat* format_of(uint32_t id) {
-    for (const PictureFormat& f : picture_formats)
-        if (f.id == id) return &f;
-    return nullptr;
-}
 
 BOOL CALLBACK collect_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR out) {
     if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<uint32_t>*>(out)->push_back(uint32_t(uintptr_t(name)));
@@ -93,8 +48,8 @@ TEST(Resources, EveryBitmapHasItsFormatAndOnlyUSEnglish) {
     ASSERT_FALSE(ids.empty()) << module_path() << " carries no bitmap resources";
     for (uint32_t id : ids) {
         SCOPED_TRACE("bitmap " + hex(id));
-        const PictureFormat* format = format_of(id);
-        ASSERT_NE(format, nullptr) << "no expected format: add a row to picture_formats";
+        const pictures::Row* format = pictures::find(id);
+        ASSERT_NE(format, nullptr) << "not in the picture registry, gauges/pictures.h";
 
         std::vector<WORD> languages;
         EnumResourceLanguagesA(module_under_test().handle, MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(id),
@@ -108,6 +63,21 @@ TEST(Resources, EveryBitmapHasItsFormatAndOnlyUSEnglish) {
         EXPECT_EQ(bitmap.compression, uint32_t(BI_RGB));
         EXPECT_TRUE(bitmap.bottom_up);
         EXPECT_EQ(bitmap.palette.size(), format->bits == 8 ? 256u : 0u);
+    }
+}
+
+// Every row of the registry is in the module; a picture that repeats another is
+// that one byte for byte, and every other picture differs from all the rest.
+TEST(Resources, EveryRegisteredPictureIsInTheModuleAndRepeatsOnlyWhatItSays) {
+    for (const pictures::Row& row : pictures::rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + hex(row.id));
+        const std::string_view bytes = resource_bytes(row.id);
+        ASSERT_FALSE(bytes.empty()) << "missing from the module";
+        for (const pictures::Row& other : pictures::rows) {
+            if (&other == &row || other.same_as) continue;
+            const bool same = resource_bytes(other.id) == bytes;
+            EXPECT_EQ(same, row.same_as == other.id) << (same ? "the same as " : "differs from ") << other.name;
+        }
     }
 }
 
@@ -139,10 +109,11 @@ TEST(Resources, VersionRecordReadsBack) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);  // 1.0
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);           // .0.0
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    constexpr DWORD high = BRENIK_VERSION_MAJOR << 16 | BRENIK_VERSION_MINOR, low = BRENIK_VERSION_PATCH << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
     EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
 
     WORD* translation = nullptr;
@@ -158,8 +129,8 @@ TEST(Resources, VersionRecordReadsBack) {
     };
     const Text texts[] = {
         {"FileDescription", "Flight Simulator 98 Gauge"},
-        {"FileVersion", "1.0.0"},
-        {"ProductVersion", "1.0.0"},
+        {"FileVersion", BRENIK_VERSION_TEXT},
+        {"ProductVersion", BRENIK_VERSION_TEXT},
         {"CompanyName", nullptr},
         {"ProductName", nullptr},
         {"LegalCopyright", nullptr},
@@ -189,7 +160,6 @@ struct Sample {
     const char* what;
 };
 
-constexpr uint32_t grey(int g) { return uint32_t(g) << 16 | uint32_t(g) << 8 | uint32_t(g); }
 
 // Points in the main areas and the colours described for them.
 constexpr Sample samples[] = {

@@ -251,25 +251,17 @@ TEST_F(Tanks, NoseNeedleInvertsTwice) {
 
 // ---- FPU exceptions -------------------------------------------------------------
 
-// The exceptions a simulator may unmask. msvcrt's status flags (_clearfp) use
-// the same bits as its mask bits (_controlfp).
-constexpr unsigned faults = _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW;
-constexpr unsigned fault_flags = faults;
+// msvcrt's status flags (_clearfp) use the same bits as its mask bits.
+constexpr unsigned fault_flags = unmasked_faults;
 
-// Zero capacity with the invalid, divide-by-zero and overflow exceptions
-// unmasked, as the simulator may run: a fault would end this test program.
+// Zero capacity with the FPU's faults unmasked, as the simulator may run.
 TEST_F(Tanks, ZeroCapacityRaisesNothingWithExceptionsUnmasked) {
     for (const Needle& n : needles) {
         SCOPED_TRACE(n.name);
         for (double quantity : {0.0, -0.0, 30.0, -30.0, inf}) {
             for (double capacity : {0.0, -0.0}) {
-                _clearfp();
-                const unsigned saved = _controlfp(0, 0);
-                _controlfp(_MCW_EM & ~faults, _MCW_EM);
-                const double value = reading(n, quantity, capacity);
-                _controlfp(saved, _MCW_EM);
+                const double value = call_unmasked([&] { return reading(n, quantity, capacity); }, n.name);
                 EXPECT_EQ(value, n.empty_scale ? 100.0 : 0.0) << "an empty tank";
-                EXPECT_EQ(_clearfp() & fault_flags, 0u);
             }
         }
     }
@@ -299,7 +291,6 @@ TEST_F(Tanks, NoInputRaisesAnFpuExceptionFlag) {
 constexpr double pi = 3.14159265358979323846;
 
 bool is_red(uint32_t rgb) { return bench::red(rgb) > 140 && bench::green(rgb) < 90 && bench::blue(rgb) < 60; }
-bool is_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 200; }
 bool is_slate(uint32_t rgb) {
     return std::abs(bench::red(rgb) - 58) <= 8 && std::abs(bench::green(rgb) - 66) <= 8 &&
            std::abs(bench::blue(rgb) - 74) <= 8;
@@ -551,21 +542,6 @@ TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
         EXPECT_NEAR((left + right + 1) / 2.0, tanks::face_centre.x + 0.5, 0.5);
         EXPECT_GT(right - left, 2 * (bottom - top)) << "a word, not a mark";
     }
-}
-
-// 0x1700 is the very picture of 0x1500, byte for byte.
-TEST(TankPictures, SpareNeedleIsTheShortNeedlesPicture) {
-    auto bytes = [](uint32_t id) {
-        HMODULE module = module_under_test().handle;
-        HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(id), bench::resource_language);
-        EXPECT_NE(found, nullptr);
-        if (!found) return std::string();
-        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
-        return std::string(data, SizeofResource(module, found));
-    };
-    const std::string spare = bytes(BMP_TANK_NEEDLE_SPARE);
-    EXPECT_FALSE(spare.empty());
-    EXPECT_TRUE(spare == bytes(BMP_TANK_NEEDLE));
 }
 
 // The bench turns every needle to each of its rows and finds it on its mark.

@@ -165,17 +165,6 @@ TEST_F(Thermometers, CalibrationRowsRunClockwiseOverTheTop) {
     }
 }
 
-// Calls a value function with invalid-operation and divide-by-zero faults unmasked.
-double call_unmasked(NeedleElement* needle) {
-    const unsigned saved = _controlfp(0, 0);
-    _clearfp();
-    _controlfp(_EM_INEXACT | _EM_UNDERFLOW | _EM_OVERFLOW | _EM_DENORMAL, _MCW_EM);
-    const double value = needle->value_function(needle);
-    _clearfp();
-    _controlfp(saved, _MCW_EM);
-    return value;
-}
-
 // Rankine in, Celsius out, unlimited, from both functions alike.
 TEST_F(Thermometers, ValueFunctionsConvertRankineToCelsius) {
     struct Case {
@@ -256,44 +245,6 @@ TEST_F(Thermometers, SameReadingPointsDifferentlyOnTheTwoDials) {
 // ---- pictures ----------------------------------------------------------------
 
 bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
-
-TEST(ThermometerPictures, SizesAndBitCounts) {
-    struct Format {
-        uint32_t id;
-        int width, height, bits;
-    };
-    const Format formats[] = {
-        {0x1800, 156, 156, 8},
-        {0x1900, 59, 9, 8},
-        {0x2000, 156, 156, 24},
-        {0x2100, 59, 9, 8},
-    };
-    for (const Format& f : formats) {
-        SCOPED_TRACE(f.id);
-        const bench::Bitmap bitmap = picture(f.id);
-        EXPECT_EQ(bitmap.width, f.width);
-        EXPECT_EQ(bitmap.height, f.height);
-        EXPECT_EQ(bitmap.bit_count, f.bits);
-        EXPECT_EQ(bitmap.palette.size(), f.bits == 8 ? 256u : 0u);
-        EXPECT_TRUE(bitmap.bottom_up);
-    }
-}
-
-std::span<const uint8_t> resource_bytes(uint32_t id) {
-    HMODULE module = module_under_test().handle;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    if (!found) return {};
-    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
-    return {data, SizeofResource(module, found)};
-}
-
-TEST(ThermometerPictures, RadiatorNeedleIsTheOilNeedleByteForByte) {
-    const auto oil = resource_bytes(BMP_OIL_NEEDLE);
-    const auto rad = resource_bytes(BMP_RAD_NEEDLE);
-    ASSERT_FALSE(oil.empty());
-    ASSERT_EQ(oil.size(), rad.size());
-    EXPECT_EQ(std::memcmp(oil.data(), rad.data(), oil.size()), 0);
-}
 
 struct Face {
     uint32_t id;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/host.h"
+#include "tests/kit.h"
 
 const bench::Module& module_under_test();
 const std::string& module_path();
@@ -44,13 +45,18 @@ Element* element_at(const char* gauge, size_t n) {
     return reinterpret_cast<Element*>(elements[n]);
 }
 
-// Clears the service log before each test and checks afterwards that the module
-// called no service it has no business calling.
+// Starts each test with an empty service log and no simulation variables set,
+// and checks afterwards that the module called no service it has no business
+// calling.
 class ModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { bench::service_log().clear(); }
+    void SetUp() override {
+        bench::service_log().clear();
+        bench::sim_vars().clear();
+    }
     void TearDown() override {
         EXPECT_TRUE(bench::service_log().unexpected.empty())
             << "module called service " << bench::service_log().unexpected.front();
+        bench::sim_vars().clear();
     }
 };

@@ -24,19 +24,11 @@ constexpr uint32_t attitude_token = 77;
 
 NeedleElement* needle() { return element_at<NeedleElement>("vaskfuel", 1); }
 
-// The needle value for one pair of readings, with the FPU's invalid-operation,
-// divide-by-zero and overflow exceptions unmasked: a fault fails the test.
+// The needle value for one pair of readings, with the FPU's faults unmasked.
 double needle_value(double quantity, double attitude) {
     bench::set_var(quantity_token, quantity);
     bench::set_var(attitude_token, attitude);
-    NeedleElement* hand = needle();
-    const unsigned saved = _controlfp(0, 0);
-    _clearfp();
-    _controlfp(_EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL, _MCW_EM);
-    const double value = hand->value_function(hand);
-    _clearfp();
-    _controlfp(saved, _MCW_EM);
-    return value;
+    return call_unmasked(needle());
 }
 
 // The quantity reading that the dial's 0.83 turns into exactly `gallons`.

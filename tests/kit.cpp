@@ -1,0 +1,74 @@
+#include "tests/kit.h"
+
+#include <float.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/test_module.h"
+
+namespace {
+
+std::string current_call;
+
+LONG CALLBACK report_fpu_fault(EXCEPTION_POINTERS* info) {
+    switch (info->ExceptionRecord->ExceptionCode) {
+        case STATUS_FLOAT_INVALID_OPERATION:
+        case STATUS_FLOAT_DIVIDE_BY_ZERO:
+        case STATUS_FLOAT_OVERFLOW:
+        case STATUS_FLOAT_STACK_CHECK:
+            std::fprintf(stderr, "FPU fault 0x%08lX in %s\n", info->ExceptionRecord->ExceptionCode, current_call.c_str());
+            std::fflush(stderr);
+            ExitProcess(1);
+        default:
+            return EXCEPTION_CONTINUE_SEARCH;
+    }
+}
+
+}  // namespace
+
+double call_unmasked(const std::function<double()>& call, const std::string& what) {
+    static const PVOID handler = AddVectoredExceptionHandler(1, report_fpu_fault);
+    (void)handler;
+    current_call = what;
+    const unsigned saved = _controlfp(0, 0);
+    _clearfp();
+    _controlfp(_MCW_EM & ~unmasked_faults, _MCW_EM);
+    const double value = call();
+    _clearfp();
+    _controlfp(saved, _MCW_EM);
+    return value;
+}
+
+double call_unmasked(NeedleElement* needle) {
+    return call_unmasked([&] { return needle->value_function(needle); },
+                         std::string(needle->header.gauge->name) + " needle value function");
+}
+
+double call_unmasked(IconElement* icon) {
+    return call_unmasked([&] { return icon->value_function(icon); },
+                         std::string(icon->header.gauge->name) + " icon value function");
+}
+
+std::string_view resource_bytes(uint32_t id) {
+    HMODULE module = module_under_test().handle;
+    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, MAKEINTRESOURCEA(id),
+                                  bench::resource_language);
+    if (!found) return {};
+    return {static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found)};
+}
+
+Extent ink_extent(const bench::Bitmap& bitmap, int left, int right, int top, int bottom,
+                  const std::function<bool(uint32_t)>& ink) {
+    Extent e;
+    for (int y = std::max(top, 0); y <= std::min(bottom, bitmap.height - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, bitmap.width - 1); ++x) {
+            const uint32_t rgb = bitmap.at(x, y);
+            if (!ink(rgb)) continue;
+            e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+            e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+            e.brightest = std::max({e.brightest, bench::red(rgb), bench::green(rgb), bench::blue(rgb)});
+        }
+    return e;
+}

@@ -1,0 +1,63 @@
+// The test kit: what tests of the built module share beyond loading it.
+#pragma once
+
+#include <float.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "bench/host.h"
+
+// ---- FPU exceptions -----------------------------------------------------------
+
+// The one policy for calls that must not fault, as the simulator may run them:
+// the faults that lose a value, invalid operation, division by zero and
+// overflow, unmasked; underflow, denormal operand and inexact (raised by any
+// rounded result) masked. A fault ends the test program after naming `what`.
+// Flags the call leaves are cleared; the caller's masks are restored.
+inline constexpr unsigned unmasked_faults = _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW;
+double call_unmasked(const std::function<double()>& call, const std::string& what = "a value function");
+
+// A needle's or icon's value function, called under that policy.
+double call_unmasked(NeedleElement* needle);
+double call_unmasked(IconElement* icon);
+
+// ---- resources ------------------------------------------------------------------
+
+// The raw bytes of a bitmap resource (language 1033) of the module under test;
+// empty if it has none.
+std::string_view resource_bytes(uint32_t id);
+
+// ---- colours and ink ---------------------------------------------------------------
+
+constexpr uint32_t grey(int g) { return uint32_t(g) << 16 | uint32_t(g) << 8 | uint32_t(g); }
+
+// Every channel above `floor`.
+constexpr bool is_white(uint32_t rgb, int floor = 200) {
+    return bench::red(rgb) > floor && bench::green(rgb) > floor && bench::blue(rgb) > floor;
+}
+
+// Within `tolerance` of `want` in every channel.
+constexpr bool near_colour(uint32_t rgb, uint32_t want, int tolerance) {
+    auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    return close(bench::red(rgb), bench::red(want)) && close(bench::green(rgb), bench::green(want)) &&
+           close(bench::blue(rgb), bench::blue(want));
+}
+
+// The pixels a predicate picks within a box: their bounding box (inclusive,
+// right < 0 if none) and the brightest channel among them.
+struct Extent {
+    int left = INT_MAX;
+    int right = -1;
+    int top = INT_MAX;
+    int bottom = -1;
+    int brightest = 0;
+    bool found() const { return right >= 0; }
+};
+
+// Searches x in [left, right] and y in [top, bottom], clipped to the bitmap.
+Extent ink_extent(const bench::Bitmap& bitmap, int left, int right, int top, int bottom,
+                  const std::function<bool(uint32_t)>& ink);
