@@ -6,7 +6,7 @@ set -eu
 packages="cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 googletest libgtest-dev
-  libcairo2-dev libstb-dev libcli11-dev fonts-dejavu-core
+  libcairo2-dev libstb-dev libcli11-dev libcapstone-dev fonts-dejavu-core
   xvfb xdotool imagemagick zip unzip"
 
 missing=""
