@@ -1,6 +1,8 @@
 // Pictures of the tank contents gauges: the MAIN face and needle, the LEFT and
 // NOSE face, the RIGHT face (its upper half) and the short needle they share.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <span>
 #include <string>
@@ -55,17 +57,36 @@ void mark(cairo_t* cr, DialPoint pivot, double direction, double r_in, double r_
 std::string numeral(double percent) { return std::to_string(int(std::lround(percent))); }
 
 constexpr double numeral_gap = 2.5;  // between a mark's inner end and its numeral's ink
+constexpr double numeral_size = 11;  // one numeral style on every tank face: digits 8 px tall
+constexpr double needle_clearance = 1.5;  // between a numeral's ink and the needle pointing at its mark
 
-// Fills a numeral inward of its mark, on the mark's direction: the ink's box
-// stays numeral_gap clear of the mark, which ends r_mark from the pivot.
-void numeral_at(cairo_t* cr, DialPoint pivot, double direction, double r_mark, double percent, double size,
-                Colour colour) {
+// Half the height of a tank needle (draw_needle below) at a distance from its
+// pivot: a straight wedge from the full height at its left end to a point 2 px
+// across at its right end.
+constexpr double needle_point = 1.0;
+double needle_half(Point size, Point pivot, double r) {
+    const double full = pivot.y + 0.5;
+    return full + (needle_point - full) * std::clamp((pivot.x + 0.5 + r) / size.x, 0.0, 1.0);
+}
+
+// Fills a numeral beside its mark, inward of it: the ink stays numeral_gap
+// inside the mark's inner end (r_mark from the pivot) and needle_clearance
+// clear of the needle pointing along the mark, on the clockwise side of it
+// (so that neighbouring numerals never meet).
+void numeral_at(cairo_t* cr, DialPoint pivot, double direction, double needle_direction, double r_mark,
+                double percent, Point needle_size, Point needle_pivot, Colour colour) {
     const std::string text = numeral(percent);
-    const Box ink = text_ink(font, size, text);
-    const double along = std::abs(std::sin(radians(direction))) * (ink.right - ink.left) / 2 +
-                         std::abs(std::cos(radians(direction))) * (ink.bottom - ink.top) / 2;
-    const DialPoint p = dial_point(pivot, direction, r_mark - numeral_gap - along);
-    text_centred(cr, font, size, text, p.x, p.y, colour);
+    const Box ink = text_ink(font, numeral_size, text);
+    // Clear of the mark and of the needle, which may point a few degrees beside it.
+    const double d = direction + std::max(0.0, std::remainder(needle_direction - direction, 360.0));
+    const double s = std::sin(radians(d)), c = std::cos(radians(d));
+    const double w = (ink.right - ink.left) / 2, h = (ink.bottom - ink.top) / 2;
+    const double along = std::abs(s) * w + std::abs(c) * h;   // the ink's half extent along the mark
+    const double across = std::abs(c) * w + std::abs(s) * h;  // ... and across it
+    const double r = r_mark - numeral_gap - along;
+    const double off = across + needle_half(needle_size, needle_pivot, r + along) + needle_clearance;
+    const DialPoint p = dial_point(pivot, d, r);
+    text_centred(cr, font, numeral_size, text, p.x + off * c, p.y + off * s, colour);
 }
 
 // Caption centred on the pivots' column, its ink filling the rows top to bottom.
@@ -76,13 +97,12 @@ void caption(cairo_t* cr, const tanks::Caption& c, double column) {
 
 // ---- MAIN ------------------------------------------------------------------------
 
-constexpr double main_hook_in = 54.0, main_tick_in = 56.0;
-constexpr double main_numeral_size = 12.0;
+// The MAIN needle's tip reaches 60.5 px out (its last column), just inside the ticks and hooks.
+constexpr double main_hook_in = 61.0, main_tick_in = 61.0;
 
 // ---- LEFT, NOSE, RIGHT -----------------------------------------------------------
 
 constexpr double pair_hook = 9.0, pair_tick = 6.0;  // lengths inward from the band
-constexpr double pair_numeral_size = 9.5;
 
 // One scale of the two-scale face, drawn from its pivot: the ends where the
 // calibration puts contents 0 and 100, the quarter ticks on their directions.
@@ -92,17 +112,20 @@ struct PairScale {
     double full_end;
     std::span<const double, 3> ticks;  // contents 25, 50, 75
     bool over_top;                     // clockwise from empty to full over 12 o'clock
+    std::function<double(double)> needle;  // where the needle points for a contents percentage
 };
 
 PairScale upper_scale() {
     return {tanks::upper_pivot, dial_direction(tanks::upper_pivot, tanks::upper_scale[0].point),
-            dial_direction(tanks::upper_pivot, tanks::upper_scale[1].point), tanks::upper_ticks, true};
+            dial_direction(tanks::upper_pivot, tanks::upper_scale[1].point), tanks::upper_ticks, true,
+            [](double percent) { return scale_direction(tanks::upper_scale, tanks::upper_pivot, percent); }};
 }
 
 // The NOSE calibration runs backwards: its dial value 100 is the empty end.
 PairScale lower_scale() {
     return {tanks::lower_pivot, dial_direction(tanks::lower_pivot, tanks::nose_scale[1].point),
-            dial_direction(tanks::lower_pivot, tanks::nose_scale[0].point), tanks::lower_ticks, false};
+            dial_direction(tanks::lower_pivot, tanks::nose_scale[0].point), tanks::lower_ticks, false,
+            [](double percent) { return scale_direction(tanks::nose_scale, tanks::lower_pivot, 100 - percent); }};
 }
 
 void draw_pair_scale(cairo_t* cr, const PairScale& scale) {
@@ -133,7 +156,8 @@ void draw_pair_scale(cairo_t* cr, const PairScale& scale) {
     const double at[] = {scale.empty_end, scale.ticks[0], scale.ticks[1], scale.ticks[2], scale.full_end};
     for (int i = 0; i < 5; ++i) {
         const double length = i == 0 || i == 4 ? pair_hook : pair_tick;
-        numeral_at(cr, pivot, at[i], reach(at[i]) - length, 25.0 * i, pair_numeral_size, white);
+        numeral_at(cr, pivot, at[i], scale.needle(25.0 * i), reach(at[i]) - length, 25.0 * i,
+                   tanks::short_needle_size, tanks::short_needle_pivot, white);
     }
 }
 
@@ -158,7 +182,7 @@ Image draw_pair_face(bool with_nose) {
 // to a point 2 px across at the right end.
 Image draw_needle(Point size, Point pivot) {
     const double axis = pivot.y + 0.5, full = pivot.y + 0.5, tip = size.x;
-    constexpr double point = 1.0, corner = 1.5;
+    constexpr double point = needle_point, corner = 1.5;
     const auto outline = [=](cairo_t* cr) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, corner, axis - full + corner, corner, std::numbers::pi, 1.5 * std::numbers::pi);
@@ -198,8 +222,8 @@ Image draw<BMP_FUEL0_FACE>() {
 
     for (double percent = 0; percent <= 100; percent += 25) {
         const bool end = percent == 0 || percent == 100;
-        numeral_at(cr, pivot, direction(percent), end ? main_hook_in : main_tick_in, percent, main_numeral_size,
-                   percent == 0 ? main_red : white);
+        numeral_at(cr, pivot, direction(percent), direction(percent), end ? main_hook_in : main_tick_in, percent,
+                   tanks::main_needle_size, tanks::main_needle_pivot, percent == 0 ? main_red : white);
     }
     caption(cr, tanks::main_caption, pivot.x);
     return canvas.finish();

@@ -52,8 +52,8 @@ inline constexpr int32_t max_travel = 36;  // degrees per update, every needle
 inline constexpr Point face_centre{78, 78};  // picture point
 
 // "fuel0": the MAIN band about the pivot, red from its 0 end to the 25 tick.
-inline constexpr double main_band_inner = 62.0;
-inline constexpr double main_band_outer = 66.0;
+inline constexpr double main_band_inner = 64.0;
+inline constexpr double main_band_outer = 67.5;
 inline constexpr double main_red_to = 25.0;
 
 // "fuel1" and "fuel2": both scales lie on one circle about the face's centre,

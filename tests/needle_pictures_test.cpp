@@ -14,6 +14,7 @@
 #include "bench/draw.h"
 #include "bench/run.h"
 #include "gauges/fuel_selector.h"
+#include "gauges/tanks.h"
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"
@@ -168,6 +169,83 @@ TEST(NeedlePictures, LeverFramesLeaveTheLabelsReadable) {
                 }
             EXPECT_GT(ink, 30) << label.text;
             EXPECT_LE(covered, most_covered) << "frame " << frame.position << " covers \"" << label.text << "\"";
+        }
+    }
+}
+
+// Numeral ink of a tank face: its bright pixels but for those of the scale
+// (joined to the band) and of the captions, in picture coordinates.
+std::vector<bool> numeral_ink(const bench::Bitmap& face, double band_inner) {
+    constexpr int bright = 150;
+    const double cx = tanks::face_centre.x + 0.5, cy = tanks::face_centre.y + 0.5;
+    const tanks::Caption captions[] = {tanks::main_caption, tanks::left_caption, tanks::nose_caption,
+                                       tanks::right_caption};
+    std::vector<bool> ink(face.pixels.size(), false), seen(face.pixels.size(), false);
+    for (int y0 = 0; y0 < face.height; ++y0)
+        for (int x0 = 0; x0 < face.width; ++x0) {
+            if (seen[size_t(y0) * face.width + x0] || level(face.at(x0, y0)) < bright) continue;
+            // One 8-connected piece of bright ink.
+            std::vector<Point> piece, todo{{x0, y0}};
+            seen[size_t(y0) * face.width + x0] = true;
+            bool scale = false, caption = false;
+            while (!todo.empty()) {
+                const Point p = todo.back();
+                todo.pop_back();
+                piece.push_back(p);
+                scale |= std::hypot(p.x + 0.5 - cx, p.y + 0.5 - cy) >= band_inner - 0.5;
+                for (const tanks::Caption& c : captions)
+                    caption |= p.y >= c.top && p.y <= c.bottom && std::abs(p.x + 0.5 - cx) < 25;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p.x + dx, y = p.y + dy;
+                        if (x < 0 || y < 0 || x >= face.width || y >= face.height) continue;
+                        const size_t i = size_t(y) * face.width + x;
+                        if (seen[i] || level(face.at(x, y)) < bright) continue;
+                        seen[i] = true;
+                        todo.push_back({x, y});
+                    }
+            }
+            if (scale || caption) continue;
+            for (Point p : piece) ink[size_t(p.y) * face.width + p.x] = true;
+        }
+    return ink;
+}
+
+// A tank needle pointing at any of its scale's numbered marks (0, 25, 50, 75,
+// 100) ends short of the numerals and crosses none of them.
+TEST(NeedlePictures, TankNeedlesEndShortOfTheirNumerals) {
+    struct Tank {
+        const char* gauge;
+        size_t element;
+        double band_inner;
+    };
+    const Tank tanks_shown[] = {
+        {"fuel0", 1, tanks::main_band_inner},
+        {"fuel1", 1, tanks::pair_band_inner},
+        {"fuel1", 2, tanks::pair_band_inner},
+        {"fuel2", 1, tanks::pair_band_inner},
+    };
+    for (const Tank& t : tanks_shown) {
+        SCOPED_TRACE(testing::Message() << t.gauge << " element " << t.element);
+        const ElementHeader* face_element = element_at<ElementHeader>(t.gauge, 0);
+        const NeedleElement* needle = element_at<NeedleElement>(t.gauge, t.element);
+        ASSERT_TRUE(face_element && needle);
+        const bench::Bitmap face = bench::load_bitmap(module_under_test(), face_element->resource_id);
+        const bench::Bitmap picture = bench::load_bitmap(module_under_test(), needle->header.resource_id);
+        const std::vector<bool> ink = numeral_ink(face, t.band_inner);
+        EXPECT_GT(std::count(ink.begin(), ink.end(), true), 5 * 15) << "five numerals";
+        const Point at = face_element->position;
+        for (double value = 0; value <= 100; value += 25) {
+            SCOPED_TRACE(testing::Message() << "dial value " << value);
+            bench::Image alone(at.x + face.width, at.y + face.height);
+            bench::draw_turned(alone, picture, needle->header.pivot_offset, needle->header.position.x,
+                               needle->header.position.y,
+                               folded_direction(unwound_direction(calibration_rows(*needle), needle->header.position, value)));
+            int covered = 0;
+            for (int y = 0; y < face.height; ++y)
+                for (int x = 0; x < face.width; ++x)
+                    covered += ink[size_t(y) * face.width + x] && alone.at(x + at.x, y + at.y).a >= 0.5f;
+            EXPECT_EQ(covered, 0) << "numeral ink under the needle";
         }
     }
 }

@@ -363,7 +363,7 @@ TEST(TankPictures, MainBandIsRedFromEmptyToTheQuarter) {
     int red_inside = 0;
     for (int y = 0; y < face.height; ++y)
         for (int x = 0; x < face.width; ++x)
-            if (std::hypot(x + 0.5 - pivot.x, y + 0.5 - pivot.y) < 50 && is_red(face.at(x, y))) {
+            if (std::hypot(x + 0.5 - pivot.x, y + 0.5 - pivot.y) < tanks::main_band_inner - 4 && is_red(face.at(x, y))) {
                 ++red_inside;
                 EXPECT_GT(dial_direction(pivot.x, pivot.y, x + 0.5, y + 0.5), 180.0) << "the red 0 is at the lower left";
                 EXPECT_LT(dial_direction(pivot.x, pivot.y, x + 0.5, y + 0.5), 270.0) << "the red 0 is at the lower left";
@@ -531,8 +531,9 @@ TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
         SCOPED_TRACE(p.caption.text);
         const bench::Bitmap face = bench::load_bitmap(module_under_test(), p.face);
         int left = face.width, right = -1, top = face.height, bottom = -1;
+        // The caption's columns about the centre: the numerals stand beyond them.
         for (int y = p.caption.top - 3; y <= p.caption.bottom + 3; ++y)
-            for (int x = 50; x <= 106; ++x)
+            for (int x = tanks::face_centre.x - 24; x <= tanks::face_centre.x + 24; ++x)
                 if (is_white(face.at(x, y))) {
                     left = std::min(left, x), right = std::max(right, x);
                     top = std::min(top, y), bottom = std::max(bottom, y);
