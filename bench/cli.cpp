@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <ostream>
 
+#include "bench/cfg_commands.h"
 #include "bench/check.h"
 #include "bench/notes.h"
 #include "bench/panel.h"
+#include "bench/scaled.h"
 #include "model/dial.h"
 
 namespace bench {
@@ -156,7 +158,8 @@ int render(const Options& options, std::ostream& out) {
     else
         updates = settle(run);
     describe_needles(run, updates, out);
-    write(draw(run, pictures), options, out);
+    write(options.size ? draw_sized(run, pictures, options.size->first, options.size->second) : draw(run, pictures), options,
+          out);
     return 0;
 }
 
@@ -259,12 +262,24 @@ int benchmark(const Options& options, std::ostream& out) {
     return 0;
 }
 
+// The folder gaugebench.exe (or the test program) is in.
+std::string program_folder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string text(path, length);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
+
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
     const std::string command = args.empty() ? "" : args[0];
-    const std::string name = command.empty() || command[0] == '-' ? "gaugebench" : "gaugebench " + command;
+    // A dropped file stands where a command would: the errors are the program's then.
+    const bool word = !command.empty() && command[0] != '-' && command.find_first_of("./\\:") == std::string::npos;
+    const std::string name = word ? "gaugebench " + command : "gaugebench";
     try {
+        if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
         const Options options = parse_options(args);
         if (!options.help.empty()) {
             out << options.help;
@@ -275,8 +290,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             return list(module, out) ? 0 : 1;
         }
         if (command == "render") return render(options, out);
-        if (command == "panel") return panel(options, out);
-        if (command == "check") return check(options, out);
+        if (command == "panel") return options.cfg.empty() ? panel(options, out) : draw_cfg_windows(options, out, err);
+        if (command == "check") return options.cfg.empty() ? check(options, out) : check_cfg(options, out);
         if (command == "bench") return benchmark(options, out);
         if (command == "notes") {
             Module module = load_module(options.module);

@@ -42,7 +42,7 @@ constexpr const char* value_rules =
 struct Raw {
     std::string gauge, x, y;
     std::vector<std::string> sets, clicks;
-    std::string updates, scale, flags, zoom, updates_per_key;
+    std::string updates, scale, flags, zoom, updates_per_key, size;
 };
 
 // The one table: every command, its arguments and the options it takes.
@@ -67,6 +67,15 @@ struct Table {
             ->type_name("TOKEN=VALUE")
             ->allow_extra_args(false);
     }
+    void cfg(CLI::App* sub, bool windows) {
+        sub->add_option("--cfg", options.cfg, "the aircraft's panel.cfg: its window as laid out there, this module's "
+                                              "gauges live and scaled, others' as labelled boxes")
+            ->type_name("PANEL.CFG");
+        if (!windows) return;
+        sub->add_option("--window", options.window, "with --cfg: the window shown, e.g. Window01, VCockpit01, 1 or its "
+                                                    "title (default: the first [WindowNN])")
+            ->type_name("NAME");
+    }
     void output(CLI::App* sub) {
         sub->add_option("-o", options.output, "the PNG file to write")->type_name("FILE.png");
         sub->add_option("--scale", raw.scale, "enlarges the picture K times (1-16)")->type_name("K");
@@ -90,11 +99,18 @@ struct Table {
             ->type_name("X,Y")
             ->allow_extra_args(false);
         render->add_option("--updates", raw.updates, "makes exactly N updates (0-1000000)")->type_name("N");
+        render->add_option("--size", raw.size, "draws the gauge at W x H pixels, stretched as a panel.cfg size "
+                                               "stretches it")
+            ->type_name("W,H");
         output(render);
 
-        CLI::App* panel = command("panel", "every gauge, settled, on one labelled sheet");
+        CLI::App* panel = command("panel", "every gauge, settled, on one labelled sheet; with --cfg, a window of "
+                                           "the panel.cfg at the resolution of its background");
         set(panel);
         output(panel);
+        cfg(panel, true);
+        panel->add_flag("--all-windows", options.all_windows, "with --cfg: every window, each written beside "
+                                                              "FILE.png as FILE-Window00.png, ...");
 
         CLI::App* click = command("click", "calls the handler of the active mouse area at (X, Y) and prints the key "
                                            "events it sends");
@@ -110,6 +126,7 @@ struct Table {
                                            "direction (within 1 degree, measured from its pixels) and that the face "
                                            "shows a mark there; every icon frame must exist; fails on any miss");
         check->add_option("GAUGE", options.gauges, "the gauges to check (default: all)")->type_name("");
+        cfg(check, false);
 
         CLI::App* bench = command("bench", "times full-panel frames against drawing backgrounds only");
         set(bench);
@@ -126,6 +143,7 @@ struct Table {
             "reloaded when its file changes, keeping the values. Escape closes.");
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
         view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
+        cfg(view, true);
         set(view);
         view->add_option("--updates-per-key", raw.updates_per_key,
                          "for tests: exactly N updates after each key, click or reload instead of 18 a second")
@@ -150,6 +168,20 @@ struct Table {
         if (!raw.scale.empty()) options.scale = int(parse_integer(raw.scale, "--scale", 1, 16));
         if (!raw.flags.empty()) options.flags = uint32_t(parse_integer(raw.flags, "--flags", 0, 0xffffffffLL));
         if (!raw.zoom.empty()) options.zoom = int(parse_integer(raw.zoom, "--zoom", 1, 4));
+        if (!raw.size.empty()) {
+            const size_t comma = raw.size.find(',');
+            if (comma == std::string::npos) throw UsageError("--size " + raw.size + ": write W,H, e.g. --size 78,78");
+            options.size = {int(parse_integer(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, 8192)),
+                            int(parse_integer(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, 8192))};
+        }
+        if (!options.window.empty() && options.cfg.empty())
+            throw UsageError("--window " + options.window + " picks a window of a panel.cfg: give it with --cfg PANEL.CFG");
+        if (options.all_windows && options.cfg.empty())
+            throw UsageError("--all-windows draws the windows of a panel.cfg: give it with --cfg PANEL.CFG");
+        if (options.all_windows && !options.window.empty())
+            throw UsageError("--all-windows draws every window; leave out --window " + options.window);
+        if (!options.cfg.empty() && !options.gauges.empty())
+            throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
         if (!raw.updates_per_key.empty())
             options.updates_per_key = int(parse_integer(raw.updates_per_key, "--updates-per-key", 1, 100000));
     }

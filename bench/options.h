@@ -34,6 +34,10 @@ struct Options {
     int zoom = 1;                                   // --zoom K
     int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
     std::string state;                              // --state FILE
+    std::string cfg;                                // --cfg PANEL.CFG: a designer's panel instead of the sheet
+    std::string window;                             // --window NAME: which of its windows
+    bool all_windows = false;                       // --all-windows: one picture per window
+    std::optional<std::pair<int, int>> size;        // --size W,H
     std::string help;  // when --help was given: the help to print, and nothing else is done
 };
 

@@ -44,8 +44,10 @@ void read_background(WindowLayout& layout) {
             std::string name = layout.cfg->folder + entry->value;
             std::replace(name.begin(), name.end(), '\\', '/');
             tried += (tried.empty() ? "" : ", ") + name;
+            layout.files.push_back(name);
             continue;
         }
+        layout.files.push_back(*found);
         try {
             layout.background = read_bmp_file(*found);
             layout.background_path = *found;

@@ -42,6 +42,7 @@ struct WindowLayout {
     int width = 1, height = 1;                 // the picture, in pixels
     std::optional<Bitmap> background;
     std::string background_path;  // the file read
+    std::vector<std::string> files;  // the background files read or looked for, to watch
     std::optional<unsigned> colour;
     std::vector<PlacedGauge> gauges;  // in file order
     std::vector<GaugeRun> runs;

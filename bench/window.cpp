@@ -20,6 +20,7 @@
 #include <ostream>
 
 #include "bench/panel.h"
+#include "bench/panel_window.h"
 #include "model/dial.h"
 
 namespace bench {
@@ -61,14 +62,23 @@ FileStamp stamp_of(const std::string& path) {
             .size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
 }
 
-// One loaded build of the module and what is shown of it. Runs and pictures
-// point into the module, so they go first.
+// One loaded build of the module and what is shown of it: the panel sheet, or
+// a window of a panel.cfg. Runs and pictures point into the module, so they go
+// first.
 struct Loaded {
     Module module;
     std::string copy;  // the file actually loaded, a copy of the module file
     std::unique_ptr<Pictures> pictures;
     Panel panel;
+    std::unique_ptr<PanelCfg> cfg;
+    std::unique_ptr<WindowLayout> layout;  // with a panel.cfg
+    std::vector<std::string> watched;      // the module file, the panel.cfg, its background
+    std::vector<GaugeRun>& runs() { return layout ? layout->runs : panel.runs; }
+    const std::vector<GaugeRun>& runs() const { return layout ? layout->runs : panel.runs; }
+    int width() const { return layout ? layout->width : panel.width; }
+    int height() const { return layout ? layout->height : panel.height; }
     ~Loaded() {
+        layout.reset();
         panel = {};
         pictures.reset();
         unload_module(module);
@@ -80,13 +90,15 @@ struct View {
     // arguments
     std::string path;
     std::vector<std::string> names;  // the gauges asked for; none: all
+    std::string cfg_path;            // a panel.cfg to show instead
+    std::string window_name;         // which of its windows
     int zoom = 1;
     int updates_per_key = 0;  // 0: 18 updates a second
     std::string state_path;
 
     std::unique_ptr<Loaded> loaded;
-    FileStamp loaded_stamp;
-    FileStamp pending_stamp;
+    std::vector<FileStamp> loaded_stamp;  // of each watched file
+    std::vector<FileStamp> pending_stamp;
     DWORD pending_since = 0;
     int loads = 0;
     int copies = 0;
@@ -156,11 +168,40 @@ std::unique_ptr<Loaded> load(View& view) {
     loaded->copy = copy;
     loaded->module = load_module(view.path, copy);
     loaded->pictures = std::make_unique<Pictures>(Pictures{.module = &loaded->module, .bitmaps = {}});
+    loaded->watched = {view.path};
+    if (!view.cfg_path.empty()) {
+        loaded->watched.push_back(view.cfg_path);
+        loaded->cfg = std::make_unique<PanelCfg>(read_panel_cfg(view.cfg_path));
+        const WindowSection& window = pick_window(*loaded->cfg, view.window_name);
+        loaded->layout = std::make_unique<WindowLayout>(lay_out(*loaded->cfg, window, &loaded->module, *loaded->pictures));
+        const WindowLayout& layout = *loaded->layout;
+        loaded->watched.insert(loaded->watched.end(), layout.files.begin(), layout.files.end());
+        std::string errors;
+        int count = 0;
+        for (const std::vector<Finding>* list : std::initializer_list<const std::vector<Finding>*>{&loaded->cfg->findings, &layout.findings})
+            for (const Finding& finding : *list)
+                if (finding.severity == Severity::error && count++ == 0) errors = format(finding, loaded->cfg->path);
+        if (count > 1) errors += " (and " + std::to_string(count - 1) + " more errors: gaugebench check --cfg lists them)";
+        if (count) throw Error(errors);
+        return loaded;
+    }
     std::vector<GaugeHeader*> chosen;
     for (const std::string& name : view.names) chosen.push_back(find_gauge(loaded->module, name));
     if (chosen.empty()) chosen = gauges(loaded->module);
     loaded->panel = start_panel(chosen, *loaded->pictures);
     return loaded;
+}
+
+// The files the window watches: those of the build shown, else those given.
+std::vector<FileStamp> stamps(const View& view) {
+    std::vector<std::string> files = {view.path};
+    if (view.loaded)
+        files = view.loaded->watched;
+    else if (!view.cfg_path.empty())
+        files.push_back(view.cfg_path);
+    std::vector<FileStamp> out;
+    for (const std::string& file : files) out.push_back(stamp_of(file));
+    return out;
 }
 
 // The source variables of the gauges shown, then the standalone ones seen so
@@ -175,7 +216,7 @@ void list_variables(View& view) {
             }
         list.push_back({token, reader});
     };
-    for (const GaugeRun& run : view.loaded->panel.runs)
+    for (const GaugeRun& run : view.loaded->runs())
         for (const ElementState& state : run.elements) {
             const ElementHeader* element = state.element;
             uint32_t token = 0;
@@ -213,7 +254,7 @@ void note_calls(View& view, const GaugeRun& run) {
 void update_all(View& view, int count) {
     if (!view.loaded) return;
     for (int i = 0; i < count; ++i)
-        for (GaugeRun& run : view.loaded->panel.runs) {
+        for (GaugeRun& run : view.loaded->runs()) {
             try {
                 update(run);
             } catch (const Error& error) {
@@ -225,8 +266,8 @@ void update_all(View& view, int count) {
 
 // ---- the window's size and state -------------------------------------------
 
-int gauges_width(const View& view) { return view.loaded ? view.loaded->panel.width * view.zoom : 200; }
-int gauges_height(const View& view) { return view.loaded ? view.loaded->panel.height * view.zoom : 200; }
+int gauges_width(const View& view) { return view.loaded ? view.loaded->width() * view.zoom : 200; }
+int gauges_height(const View& view) { return view.loaded ? view.loaded->height() * view.zoom : 200; }
 
 void clamp_pan(View& view) {
     view.pan_x = std::clamp(view.pan_x, 0, std::max(0, gauges_width(view) - view.viewport_width));
@@ -265,20 +306,30 @@ void write_state(const View& view) {
             << "loads " << view.loads << "\n"
             << "zoom " << view.zoom << "\n"
             << "origin " << origin.x << " " << origin.y << "\n";
-        if (view.loaded) {
-            const Panel& panel = view.loaded->panel;
-            for (size_t g = 0; g < panel.runs.size(); ++g) {
-                const GaugeRun& run = panel.runs[g];
-                out << "gauge " << run.gauge->name << " " << panel.places[g].x << " " << panel.places[g].y << " "
-                    << run.width << " " << run.height << "\n";
-                for (const ElementState& state : run.elements) {
-                    if (state.element->kind == element_needle)
-                        out << "needle " << run.gauge->name << " " << describe(*state.element) << " "
-                            << format_value(folded_direction(state.angle)) << "\n";
-                    if (state.element->kind == element_icon)
-                        out << "frame " << run.gauge->name << " " << hex(state.element->resource_id + state.frame)
-                            << "\n";
-                }
+        // Each gauge: where it lies in the picture (a panel.cfg's gauge: its
+        // background's rectangle), then its needles and icons.
+        const std::vector<GaugeRun> none;
+        const std::vector<GaugeRun>& runs = view.loaded ? view.loaded->runs() : none;
+        for (size_t g = 0; g < runs.size(); ++g) {
+            const GaugeRun& run = runs[g];
+            out << "gauge " << run.gauge->name << " ";
+            if (view.loaded->layout) {
+                const WindowLayout& layout = *view.loaded->layout;
+                const auto placed = std::find_if(layout.gauges.begin(), layout.gauges.end(),
+                                                 [&](const PlacedGauge& p) { return p.run == int(g); });
+                const Placement at = layout.placement(*placed);
+                out << std::lround(at.x) << " " << std::lround(at.y) << " " << std::lround(placed->frame.width * at.kx)
+                    << " " << std::lround(placed->frame.height * at.ky) << "\n";
+            } else {
+                const Point place = view.loaded->panel.places[g];
+                out << place.x << " " << place.y << " " << run.width << " " << run.height << "\n";
+            }
+            for (const ElementState& state : run.elements) {
+                if (state.element->kind == element_needle)
+                    out << "needle " << run.gauge->name << " " << describe(*state.element) << " "
+                        << format_value(folded_direction(state.angle)) << "\n";
+                if (state.element->kind == element_icon)
+                    out << "frame " << run.gauge->name << " " << hex(state.element->resource_id + state.frame) << "\n";
             }
         }
         for (const Variable& variable : view.variables)
@@ -286,7 +337,7 @@ void write_state(const View& view) {
         out << "selected " << view.selected << "\n";
         for (const std::string& event : view.events) out << "event " << event << "\n";
         if (view.hover_area)
-            out << "hover " << view.loaded->panel.runs[size_t(view.hover_gauge)].gauge->name << " row "
+            out << "hover " << view.loaded->runs()[size_t(view.hover_gauge)].gauge->name << " row "
                 << view.hover_row << " cursor " << view.hover_area->cursor << "\n";
         out << "error " << view.error << "\n";
     }
@@ -304,10 +355,11 @@ void input_done(View& view, bool updates = true) {
 }
 
 void reload(View& view) {
-    view.loaded_stamp = stamp_of(view.path);
+    view.loaded_stamp = stamps(view);
     try {
         auto fresh = load(view);
         view.loaded = std::move(fresh);  // the old build goes after the new one has loaded
+        view.loaded_stamp = stamps(view);
         ++view.loads;
         view.error.clear();
         list_variables(view);
@@ -371,6 +423,15 @@ bool on_gauge(const View& view, int x, int y, int& index, Point& at) {
     if (!view.loaded || x < 0 || y < 0 || x >= view.viewport_width || y >= view.viewport_height) return false;
     const Panel& panel = view.loaded->panel;
     const int px = (x + view.pan_x) / view.zoom, py = (y + view.pan_y) / view.zoom;
+    if (view.loaded->layout) {
+        // Through the scaling of the gauge under the point to its own pixels.
+        const WindowLayout& layout = *view.loaded->layout;
+        const auto hit = gauge_at(layout, px, py);
+        if (!hit) return false;
+        index = layout.gauges[hit->gauge].run;
+        at = hit->point;
+        return true;
+    }
     for (size_t g = 0; g < panel.runs.size(); ++g) {
         const Point place = panel.places[g];
         if (px >= place.x && px < place.x + panel.runs[g].width && py >= place.y && py < place.y + panel.runs[g].height) {
@@ -394,7 +455,7 @@ void hover(View& view, int x, int y) {
     Point at{};
     const MouseRect* area = nullptr;
     int row = 0;
-    if (on_gauge(view, x, y, index, at)) area = area_at(view.loaded->panel.runs[size_t(index)].gauge, at, &row);
+    if (on_gauge(view, x, y, index, at)) area = area_at(view.loaded->runs()[size_t(index)].gauge, at, &row);
     const bool changed = area != view.hover_area || (area && index != view.hover_gauge);
     view.hover_gauge = area ? index : -1;
     view.hover_area = area;
@@ -406,7 +467,7 @@ void press(View& view, int x, int y) {
     int index = -1;
     Point at{};
     if (on_gauge(view, x, y, index, at)) {
-        GaugeHeader* gauge = view.loaded->panel.runs[size_t(index)].gauge;
+        GaugeHeader* gauge = view.loaded->runs()[size_t(index)].gauge;
         ClickResult result;
         try {
             result = click(gauge, at);
@@ -471,7 +532,8 @@ void paint(View& view, HDC target, const RECT& client) {
     DeleteObject(back);
 
     if (view.loaded) {
-        const Image sheet = draw_panel(view.loaded->panel, *view.loaded->pictures);
+        const Image sheet = view.loaded->layout ? draw_window(*view.loaded->layout, *view.loaded->pictures)
+                                                : draw_panel(view.loaded->panel, *view.loaded->pictures);
         std::vector<uint32_t> bits(size_t(sheet.width) * sheet.height);
         for (int y = 0; y < sheet.height; ++y)
             for (int x = 0; x < sheet.width; ++x) bits[size_t(y) * sheet.width + x] = sheet.rgb(x, y);
@@ -528,7 +590,7 @@ void paint(View& view, HDC target, const RECT& client) {
     if (view.hover_area) {
         const MouseBox& box = view.hover_area->box;
         std::snprintf(status, sizeof status, "Over %s mouse area row %d (%d, %d) %dx%d, cursor %d",
-                      view.loaded->panel.runs[size_t(view.hover_gauge)].gauge->name, view.hover_row, int(box.x),
+                      view.loaded->runs()[size_t(view.hover_gauge)].gauge->name, view.hover_row, int(box.x),
                       int(box.y), int(box.width), int(box.height), int(view.hover_area->cursor));
         text_line(dc, x, y, status);
     }
@@ -550,7 +612,7 @@ void paint(View& view, HDC target, const RECT& client) {
 
 void tick(View& view) {
     const DWORD now = GetTickCount();
-    const FileStamp stamp = stamp_of(view.path);
+    const std::vector<FileStamp> stamp = stamps(view);
     if (stamp != view.loaded_stamp) {
         if (stamp != view.pending_stamp) {
             view.pending_stamp = stamp;
@@ -676,13 +738,15 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     View view;
     view.path = options.module;
     view.names = options.gauges;
+    view.cfg_path = options.cfg;
+    view.window_name = options.window;
     view.zoom = options.zoom;
     view.updates_per_key = options.updates_per_key;
     view.state_path = options.state;
     for (const auto& [token, value] : options.sets) set_var(token, value);  // starting values
     try {
-        view.loaded_stamp = stamp_of(view.path);
         view.loaded = load(view);
+        view.loaded_stamp = stamps(view);
         view.loads = 1;
     } catch (const Error& error) {
         err << "gaugebench view: " << error.what() << "\n";
@@ -698,7 +762,8 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     type.hCursor = LoadCursor(nullptr, IDC_ARROW);
     type.lpszClassName = "gaugebench view";
     RegisterClassA(&type);
-    const std::string title = "gaugebench view - " + view.path;
+    std::string title = "gaugebench view - " + view.path;
+    if (view.loaded->layout) title += " - " + view.cfg_path + " [" + view.loaded->layout->window->section + "]";
     the_view = &view;
     view.window = CreateWindowA(type.lpszClassName, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
@@ -714,8 +779,10 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     SetForegroundWindow(view.window);
     SetTimer(view.window, 1, tick_ms, nullptr);
     input_done(view, false);
-    out << "gaugebench view: showing " << view.loaded->panel.runs.size() << " gauge"
-        << (view.loaded->panel.runs.size() == 1 ? "" : "s") << " of " << view.path << "; Escape closes" << std::endl;
+    out << "gaugebench view: showing " << view.loaded->runs().size() << " gauge"
+        << (view.loaded->runs().size() == 1 ? "" : "s") << " of " << view.path;
+    if (view.loaded->layout) out << " on [" << view.loaded->layout->window->section << "] of " << view.cfg_path;
+    out << "; Escape closes" << std::endl;
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

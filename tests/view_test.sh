@@ -214,3 +214,48 @@ wait "$view_pid" || status=$?
 view_pid=""
 [ $status = 0 ] || fail "the live window ended with status $status"
 echo "view_test: at 18 updates a second the needle reached 200 kn after $took ms"
+
+# ---- a dropped panel.cfg ----------------------------------------------------
+# gaugebench with a panel.cfg as its one file finds the module beside it (in
+# any case) and shows that window as laid out: the fuel cock at half its size
+# takes a click on its OFF label through the scaling; an edit of the
+# panel.cfg is reloaded. Without a module beside it, the error says where it
+# looked.
+lonely="$work/Lonely Aircraft/panel"
+mkdir -p "$lonely"
+printf '[Window00]\nsize_mm=100,100\ngauge00=Nowhere!Clock, 0, 0\n' >"$lonely/panel.cfg"
+status=0
+bench "$lonely/panel.cfg" >"$work/got" 2>&1 || status=$?
+[ $status = 1 ] || fail "a panel.cfg without its module ended with status $status, not 1"
+grep -q "found no gauge module for it: looked for Nowhere.gau in .*Lonely Aircraft/panel/ and in " "$work/got" ||
+    fail "a panel.cfg without its module says \"$(cat "$work/got")\""
+
+drop="$work/Some Aircraft/panel"
+mkdir -p "$drop"
+cp "$build/Brenik.gau" "$drop/BRENIK.GAU"
+printf '[Window00]\r\nsize_mm=400,300\r\nBackground_color=30,40,50\r\ngauge00=Brenik!fuel_selector, 20, 10, 90\r\ngauge01=Other!Clock, 200, 10, 80, 40\r\n' >"$drop/panel.cfg"
+rm -f "$work/state"
+bench "$drop/panel.cfg" --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 300
+grep -qi 'showing 1 gauge of .*brenik.gau on \[Window00\] of .*panel.cfg' "$work/out" || fail "the dropped panel.cfg: $(cat "$work/out")"
+[ "$(state gauge)" = "fuel_selector 20 10 90 92" ] || fail "the fuel cock is placed at $(state gauge), not 20 10 90 92"
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus --sync "$window"
+set -- $(state origin)
+# OFF's label at (86, 153) of the gauge's own pixels, halved.
+xdotool mousemove $(($1 + 20 + 43)) $(($2 + 10 + 76))
+wait_for '^hover fuel_selector row [0-9]* cursor 5$'
+xdotool click 1
+wait_for '^event fuel_selector row [0-9]*: key event 65955 (0x101A3) value 0$'
+wait_for '^frame fuel_selector 0x2703$'
+sleep 1.1
+sed -i 's/20, 10, 90/20, 10, 180/' "$drop/panel.cfg"
+wait_for '^loads 2$'
+wait_for '^gauge fuel_selector 20 10 180 184$'
+xdotool key Escape
+status=0
+wait "$view_pid" || status=$?
+view_pid=""
+[ $status = 0 ] || fail "the window on the dropped panel.cfg ended with status $status"
+echo "view_test: a dropped panel.cfg opened its window; a click on the halved fuel cock reached OFF; an edit reloaded"
