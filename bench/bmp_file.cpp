@@ -62,29 +62,29 @@ std::optional<std::string> find_file(const std::string& folder, std::string_view
     for (const std::string& part : parts)
         if (is_device(part))
             throw Error(in_quotes(text) + " names the device " + part + ", not a file; give the picture's file name");
-    fs::path at = fs::path(folder.empty() ? std::string(".") : folder);
+    // Built as text, so that the name found reads as the panel.cfg's folder
+    // followed by the parts as they are on disk.
+    std::string at = folder.empty() ? std::string(".") : folder;
+    auto join = [](const std::string& base, const std::string& part) {
+        return base + (base.ends_with('/') || base.ends_with('\\') ? "" : "/") + part;
+    };
+    std::error_code error;
     for (const std::string& part : parts) {
-        std::error_code error;
-        if (part == "." || part == "..") {
-            at /= part;
+        if (part == "." || part == ".." || fs::exists(fs::path(join(at, part)), error)) {
+            at = join(at, part);
             continue;
         }
-        if (fs::exists(at / fs::path(part), error)) {
-            at /= fs::path(part);
-            continue;
-        }
-        std::optional<fs::path> match;
-        for (fs::directory_iterator entry(at, error), end; !error && entry != end; entry.increment(error))
+        std::optional<std::string> match;
+        for (fs::directory_iterator entry(fs::path(at), error), end; !error && entry != end; entry.increment(error))
             if (same_name(entry->path().filename().string(), part)) {
-                match = entry->path();
+                match = entry->path().filename().string();
                 break;
             }
         if (!match) return std::nullopt;
-        at = *match;
+        at = join(at, *match);
     }
-    std::error_code error;
-    if (!fs::is_regular_file(at, error)) return std::nullopt;
-    return at.generic_string();
+    if (!fs::is_regular_file(fs::path(at), error)) return std::nullopt;
+    return at;
 }
 
 Bitmap decode_bmp(std::string_view bytes, const std::string& path) {

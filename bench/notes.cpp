@@ -34,6 +34,24 @@ std::string join(const std::vector<uint32_t>& tokens) {
 
 }  // namespace
 
+std::string window_section(const Module& module, const Panel& panel, Pictures& pictures) {
+    const std::string name = stem(file_name(module.path));
+    char line[256];
+    std::snprintf(line, sizeof line, "[Window00]\nsize_mm=%d,%d\nBackground_color=%d,%d,%d\n", panel.width, panel.height,
+                  red(panel_colour), green(panel_colour), blue(panel_colour));
+    std::string text = line;
+    for (size_t g = 0; g < panel.runs.size(); ++g) {
+        const GaugeRun& run = panel.runs[g];
+        const ElementHeader* background = run.elements.front().element;
+        const Bitmap& bitmap = pictures.get(background->resource_id);
+        std::snprintf(line, sizeof line, "gauge%02u=%s!%s, %d, %d, %d, %d\n", unsigned(g), name.c_str(), run.gauge->name,
+                      int(panel.places[g].x + background->position.x), int(panel.places[g].y + background->position.y),
+                      bitmap.width, bitmap.height);
+        text += line;
+    }
+    return text;
+}
+
 std::string install_notes(const Module& module) {
     const std::string file = file_name(module.path);
     Pictures pictures{.module = &module, .bitmaps = {}};
@@ -48,21 +66,15 @@ std::string install_notes(const Module& module) {
     add("");
     add("1. Copy " + file + " into the simulator's Gauges folder, beside its other");
     add("   gauge files.");
-    add("2. Add the gauges to the aircraft's panel.cfg (in its panel folder): put the");
-    add("   lines below into a [WindowNN] section, renumbering gaugeNN to follow the");
-    add("   lines already there. Each line reads: gauge, x, y, width, height, in pixels");
-    add("   of the panel background. The positions lay the gauges out as in");
-    add("   panel.png; the sizes are each gauge's own, scale them as you like.");
+    add("2. Add the gauges to the aircraft's panel.cfg (in its panel folder). The");
+    add("   section below is a whole panel window: paste it as it stands (renumbered");
+    add("   if the panel has a Window00 already), or copy its gaugeNN lines into a");
+    add("   window of your own, renumbering them to follow the lines already there.");
+    add("   Each line reads: gauge, x, y, width, height, in the window's size_mm");
+    add("   units. The positions lay the gauges out as in panel.png; the sizes are");
+    add("   each gauge's own, scale them as you like.");
     add("");
-    for (size_t g = 0; g < panel.runs.size(); ++g) {
-        const GaugeRun& run = panel.runs[g];
-        const ElementHeader* background = run.elements.front().element;
-        const Bitmap& bitmap = pictures.get(background->resource_id);
-        std::snprintf(line, sizeof line, "gauge%02u=%s!%s, %d, %d, %d, %d", unsigned(g), stem(file).c_str(),
-                      run.gauge->name, int(panel.places[g].x + background->position.x),
-                      int(panel.places[g].y + background->position.y), bitmap.width, bitmap.height);
-        add(line);
-    }
+    text += window_section(module, panel, pictures);
 
     add("");
     add("Simulation variables each gauge reads (the simulator's token numbers)");

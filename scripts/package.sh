@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the release archive build/Brenik-VERSION.zip: Brenik.gau, gaugebench.exe,
-# INSTALL.txt (where the file goes, the panel.cfg lines, the variables each gauge
-# reads and the key events the fuel cock sends, all read out of the built module
-# by the bench) and panel.png, the bench's picture of every gauge.
+# INSTALL.txt (where the file goes, a panel.cfg window of every gauge, the
+# variables each gauge reads and the key events the fuel cock sends, all read
+# out of the built module by the bench) and panel.png, the bench's picture of every gauge.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh

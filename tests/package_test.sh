@@ -2,7 +2,8 @@
 # The release archive: made by the release target, it holds exactly the module,
 # the bench, the install text and the panel picture; the module and the bench
 # in it are the ones built, and the install text has a panel.cfg line, at the
-# gauge's own size, for every gauge the module has.
+# gauge's own size, for every gauge the module has, in a window that reads
+# back with no finding.
 # Usage: package_test.sh BUILD_DIR ARCHIVE
 set -eu
 build=$(cd "$1" && pwd)
@@ -45,4 +46,11 @@ for event in 65955 65956 65957 65958 65959 65960; do
     [ "$(grep -Ec "^  fuel_selector +area .*: $event \(0x[0-9A-F]+\) value 0\$" "$work/install")" = 1 ] ||
         fail "INSTALL.txt does not list key event $event once for the fuel cock"
 done
+# Its [Window00] section is a whole panel window that the bench reads back
+# with no finding.
+sed -n '/^\[Window00\]$/,/^$/p' "$work/install" >"$work/panel.cfg"
+grep -q '^size_mm=' "$work/panel.cfg" || fail "INSTALL.txt has no [Window00] section with its size_mm"
+checked=$("$source_dir/cmake/wine-run.sh" "$build/wineprefix" "$build/gaugebench.exe" check "$build/Brenik.gau" \
+    --cfg "$work/panel.cfg" | tr -d '\r') || fail "check --cfg on INSTALL.txt's window: $checked"
+echo "$checked" | grep -q ': 0 errors, 0 warnings; ' || fail "check --cfg on INSTALL.txt's window: $checked"
 echo "package_test: $archive holds $names; INSTALL.txt covers $(wc -l <"$work/gauges") gauges"
