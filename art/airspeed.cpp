@@ -132,6 +132,40 @@ void draw_text(cairo_t* cr, const DialText& t) {
     text_in_box(cr, numeral_font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), white);
 }
 
+// The texts inside the inner arc as drawn: each fills its described box, but
+// for a side pulled in by a pixel at a time (2 at most) where an inner tick
+// would otherwise be cut to less than min_inner_tick inside its band.
+constexpr double min_inner_tick = 2;
+constexpr double inner_band_in = 34, inner_band_out = 37;  // the inner ticks' band, from the pivot
+
+std::vector<DialText> inner_texts_clear_of(std::vector<DialText> texts, const std::vector<double>& ticks,
+                                           DialPoint pivot) {
+    for (double d : ticks)
+        for (DialText& t : texts) {
+            for (int pulled = 0; pulled < 2; ++pulled) {
+                const DialText one[] = {t};
+                if (clear_start(one, numeral_font, pivot, d, inner_tick_in, inner_tick_out, tick_width, text_gap) <=
+                    inner_band_out - min_inner_tick)
+                    break;
+                // Pull in the side nearest the tick's inner end.
+                const DialPoint p = dial_point(pivot, d, inner_band_in);
+                const double to_left = std::fabs(p.x - t.left), to_right = std::fabs(p.x - (t.right + 1));
+                const double to_top = std::fabs(p.y - t.top), to_bottom = std::fabs(p.y - (t.bottom + 1));
+                const double nearest = std::min({to_left, to_right, to_top, to_bottom});
+                if (nearest == to_left) {
+                    ++t.left;
+                } else if (nearest == to_right) {
+                    --t.right;
+                } else if (nearest == to_top) {
+                    ++t.top;
+                } else {
+                    --t.bottom;
+                }
+            }
+        }
+    return texts;
+}
+
 }  // namespace
 
 template <>
@@ -162,6 +196,7 @@ Image draw<BMP_AIRSPEED_FACE>() {
     std::vector<DialText> inside(airspeed::inner_numerals.begin(), airspeed::inner_numerals.end());
     inside.insert(inside.end(), airspeed::captions.begin(), airspeed::captions.end());
     const std::vector<double> inner = inner_tick_directions();
+    inside = inner_texts_clear_of(inside, inner, pivot);
     cairo_new_path(cr);
     double to = inner.back();
     while (to <= inner.front()) to += 360;

@@ -29,10 +29,10 @@ constexpr double main_arc_radius = 54, main_arc_width = 3;
 constexpr double main_mark_length = 6;  // 5 px inside the arc, 1 px into it
 constexpr double main_mark_step = 10;   // dial units between marks
 
-// Small scales: 2 px arcs; green marks 3 px and white marks 5 px inside the
+// Small scales: 2 px arcs; green marks 4.5 px and white marks 6 px inside the
 // arc, each reaching half-way into it. The arc runs on past both end marks.
 constexpr double small_arc_width = 2;
-constexpr double small_mark_short = 3, small_mark_long = 5;
+constexpr double small_mark_short = 4.5, small_mark_long = 6;
 constexpr double small_arc_before_0 = 6, small_arc_beyond_12 = 16;  // degrees
 constexpr double mark_width = 1.6;
 constexpr double text_gap = 1;
@@ -108,7 +108,17 @@ void draw_main_scale(cairo_t* cr) {
     for (double v = brake::main_scale.front().value; v <= brake::main_scale.back().value; v += main_mark_step)
         mark(cr, pivot, scale_direction(brake::main_scale, brake::main_pivot, v), r_out - main_mark_length, r_out,
              white);
-    for (const DialText& t : brake::main_numerals) draw_text(cr, t);
+    // A numeral whose box comes within 2 px of the arc has its ink pulled in a
+    // pixel on that side, within its box.
+    const double arc_inside = main_arc_radius - main_arc_width / 2;
+    for (DialText t : brake::main_numerals) {
+        auto near_arc = [&](double x, double y) { return std::hypot(x - pivot.x, y - pivot.y) > arc_inside - 2; };
+        const double mid_x = (t.left + t.right + 1) / 2.0, mid_y = (t.top + t.bottom + 1) / 2.0;
+        if (near_arc(t.left, mid_y)) ++t.left;
+        if (near_arc(t.right + 1, mid_y)) --t.right;
+        if (near_arc(mid_x, t.top)) ++t.top;
+        draw_text(cr, t);
+    }
     draw_text(cr, brake::main_caption);
 }
 

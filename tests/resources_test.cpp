@@ -315,7 +315,7 @@ TEST(AirspeedPictures, EveryCalibrationRowHasItsMark) {
     };
     const Band bands[] = {
         {0, 6, {62.5, 63.5, 64.5}, "outer tick (59-68 px)"},
-        {7, 11, {36.0, 37.0}, "inner tick (34-37 px)"},
+        {7, 11, {35.0, 36.0, 37.0}, "inner tick (34-37 px), at least 2 px of it"},
     };
     const double px = airspeed::pivot.x + 0.5, py = airspeed::pivot.y + 0.5;
     for (const Band& band : bands) {
