@@ -158,8 +158,13 @@ int render(const Options& options, std::ostream& out) {
     else
         updates = settle(run);
     describe_needles(run, updates, out);
-    write(options.size ? draw_sized(run, pictures, options.size->first, options.size->second) : draw(run, pictures), options,
-          out);
+    Image image = options.size ? draw_sized(run, pictures, options.size->first, options.size->second) : draw(run, pictures);
+    if (options.backdrop) {
+        Image behind(image.width, image.height, opaque(panel_colour));
+        for (size_t i = 0; i < image.pixels.size(); ++i) blend(behind.pixels[i], image.pixels[i]);
+        image = behind;
+    }
+    write(image, options, out);
     return 0;
 }
 

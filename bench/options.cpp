@@ -102,6 +102,8 @@ struct Table {
         render->add_option("--size", raw.size, "draws the gauge at W x H pixels, stretched as a panel.cfg size "
                                                "stretches it")
             ->type_name("W,H");
+        render->add_flag("--backdrop", options.backdrop, "draws the gauge over the colour behind the gauges of "
+                                                         "panel, as a panel shows its see-through parts");
         output(render);
 
         CLI::App* panel = command("panel", "every gauge, settled, on one labelled sheet; with --cfg, a window of "

@@ -38,6 +38,7 @@ struct Options {
     std::string window;                             // --window NAME: which of its windows
     bool all_windows = false;                       // --all-windows: one picture per window
     std::optional<std::pair<int, int>> size;        // --size W,H
+    bool backdrop = false;                          // --backdrop: render over the panel's colour
     std::string help;  // when --help was given: the help to print, and nothing else is done
 };
 

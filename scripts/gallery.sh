@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 prefix="$PWD/build/win32/wineprefix"
 module=build/win32/Brenik.gau
 bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@" >/dev/null; }
-shot() { name=$1; gauge=$2; shift 2; bench render $module "$gauge" --scale 2 "$@" -o "docs/gallery/$name.png"; }
+# Each gauge over the panel's backdrop colour, as a panel shows its see-through parts.
+shot() { name=$1; gauge=$2; shift 2; bench render $module "$gauge" --scale 2 --backdrop "$@" -o "docs/gallery/$name.png"; }
 [ -f $module ] || { echo "gallery: build the module first (scripts/build.sh)" >&2; exit 1; }
 rm -rf docs/gallery
 mkdir -p docs/gallery

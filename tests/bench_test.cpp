@@ -6,6 +6,7 @@
 
 #include "bench/check.h"
 #include "bench/cli.h"
+#include "bench/panel.h"
 #include "model/dial.h"
 #include "tests/test_module.h"
 
@@ -184,6 +185,32 @@ TEST_F(Bench, RenderCommandWritesTheDrawnGaugeAsAnEnlargedPng) {
         }
     EXPECT_GT(compared, 1500);
     EXPECT_EQ(png[3], 0) << "the black surround is transparent";
+    stbi_image_free(png);
+}
+
+// With --backdrop the gauge lies over the panel's colour, as in a panel: the
+// surround and the fuel cock's see-through shadow arcs show it, opaque.
+TEST_F(Bench, RenderOverTheBackdropShowsThePanelThroughTheGauge) {
+    const std::string path = module_path().substr(0, module_path().find_last_of("/\\") + 1) + "render_backdrop_test.png";
+    std::string out;
+    ASSERT_EQ(run({"render", module_path(), "fuel_selector", "--backdrop", "-o", path}, &out), 0) << out;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(png, nullptr) << stbi_failure_reason();
+    auto library = pictures();
+    bench::GaugeRun run_ = bench::start_gauge(gauge_named("fuel_selector"), library);
+    const bench::Image image = bench::draw(run_, library);
+    ASSERT_EQ(width, image.width);
+    int shown = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = png + (size_t(y) * width + x) * 4;
+            ASSERT_EQ(p[3], 255) << "opaque at " << x << ", " << y;
+            if (image.at(x, y).a > 0) continue;
+            ASSERT_EQ(uint32_t(p[0] << 16 | p[1] << 8 | p[2]), bench::panel_colour) << x << ", " << y;
+            ++shown;
+        }
+    EXPECT_GT(shown, 100) << "the margin and the shadow arcs";
     stbi_image_free(png);
 }
 
