@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/stdcall_thunk.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,7 @@ T read(const void* record, uint32_t offset) {
 
 const void* pointer(const void* record, uint32_t offset) { return read<const void*>(record, offset); }
 uint32_t word(const void* record, uint32_t offset) { return read<uint32_t>(record, offset); }
+uint32_t address(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
 template <typename T>
 void write(void* record, uint32_t offset, T value) {
@@ -73,6 +76,16 @@ TEST(RawContract, ImportTableAndLinkage) {
             EXPECT_EQ(pointer(header, offset), pointer(gauge(0), offset)) << names[i] << " routine at " << offset;
     }
     EXPECT_EQ(gauge(9), nullptr) << "the gauge list does not end after nine";
+}
+
+// The library's entry point (PE header field 16 of the optional header) is the
+// system's stdcall routine of three arguments itself: it removes them.
+TEST(RawContract, EntryPointRemovesItsThreeArguments) {
+    const char* base = reinterpret_cast<const char*>(module);
+    const uint32_t entry = word(base, word(base, 0x3C) + 24 + 16);
+    ASSERT_NE(entry, 0u);
+    const uint32_t args[] = {address(module), 2 /* thread attach */, 0};
+    EXPECT_EQ(stdcall_stack_change(base + entry, args, 3, 0), 0);
 }
 
 enum Width { u32, i32, f64 };
@@ -261,8 +274,6 @@ protected:
     }
     void TearDown() override { write(import_table(), 4, static_cast<const void*>(nullptr)); }
 };
-
-uint32_t address(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
 // Every gauge's seven routines (header offsets 12-36) pass the first element
 // of the Airspeed gauge's top list to entries 24-29 and 31; install and
