@@ -21,7 +21,8 @@ SECTIONS
     /* An empty import directory: the end-of-list entry alone, as the linker
        writes it for a library that imports nothing. The linker takes the
        directory's place from these symbols, as addresses relative to the
-       image base. */
+       image base. A library that imports needs the .idata sections here
+       instead. */
     . = ALIGN(4);
     ".idata$2" = ABSOLUTE(. - __image_base__);
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
