@@ -1,6 +1,8 @@
 #include "bench/cfg_commands.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <tuple>
 #include <filesystem>
 #include <ostream>
 
@@ -106,26 +108,32 @@ int check_cfg(const Options& options, std::ostream& out) {
         out << format(finding, cfg.path) << "\n";
         errors += finding.severity == Severity::error;
     }
-    // The needle check on every gauge of this module that the panel shows.
-    std::vector<GaugeHeader*> shown;
+    // The needle check on every gauge of this module as the panel shows it,
+    // each size once.
+    std::vector<std::tuple<GaugeHeader*, double, double>> checked;
+    int rows = 0, misses = 0;
     for (const WindowSection& window : cfg.windows) {
         const WindowLayout layout = lay_out(cfg, window, &module, pictures);
-        for (const PlacedGauge& placed : layout.gauges)
-            if (placed.gauge && std::find(shown.begin(), shown.end(), placed.gauge) == shown.end())
-                shown.push_back(placed.gauge);
-    }
-    int rows = 0, misses = 0;
-    for (GaugeHeader* gauge : shown)
-        for (const RowCheck& row : check_gauge(gauge, pictures)) {
-            ++rows;
-            if (row.ok()) continue;
-            ++misses;
-            out << format(row) << "\n";
+        for (const PlacedGauge& placed : layout.gauges) {
+            if (!placed.gauge) continue;
+            const Placement at = layout.placement(placed);
+            const std::tuple<GaugeHeader*, double, double> size{placed.gauge, at.kx, at.ky};
+            if (std::find(checked.begin(), checked.end(), size) != checked.end()) continue;
+            checked.push_back(size);
+            for (const RowCheck& row : check_gauge(placed.gauge, pictures, at.kx, at.ky)) {
+                ++rows;
+                if (row.ok()) continue;
+                ++misses;
+                char scale[64];
+                std::snprintf(scale, sizeof scale, "drawn %.3g x %.3g times: ", at.kx, at.ky);
+                out << cfg.path << ":" << placed.line->line << ": " << placed.line->key << " " << scale << format(row) << "\n";
+            }
         }
+    }
     const size_t warnings = findings.size() - size_t(errors);
     out << cfg.path << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings << " warning"
-        << (warnings == 1 ? "" : "s") << "; needle check: " << rows << " calibration rows of " << shown.size() << " gauge"
-        << (shown.size() == 1 ? "" : "s") << ", " << misses << " missed\n";
+        << (warnings == 1 ? "" : "s") << "; needle check at the panel's sizes: " << rows << " calibration rows, " << misses
+        << " missed\n";
     return errors || misses ? 1 : 0;
 }
 

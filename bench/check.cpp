@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "bench/scaled.h"
 #include "model/dial.h"
 
 namespace bench {
@@ -82,7 +83,7 @@ int marking_pixels(const Image& face, double cx, double cy, double degrees, doub
     return count;
 }
 
-std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures) {
+std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures, double kx, double ky) {
     std::vector<RowCheck> rows;
     GaugeRun run = start_gauge(gauge, pictures);
     for (size_t index = 0; index < run.elements.size(); ++index) {
@@ -94,17 +95,18 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures) {
         std::fill(before.begin(), before.begin() + index, true);
         for (size_t i = 0; i < index; ++i)
             if (run.elements[i].element->kind == element_needle) before[i] = false;
-        const Image face = draw(run, pictures, before);
+        const Image face = stretched(draw(run, pictures, before), kx, ky);
         const Bitmap& picture = pictures.get(element->resource_id);
         // The needle alone, on a canvas that holds it at any angle.
         const int reach = int(std::ceil(std::hypot(std::max(element->pivot_offset.x, picture.width - element->pivot_offset.x),
                                                    std::max(element->pivot_offset.y, picture.height - element->pivot_offset.y)))) + 2;
-        const double cx = element->position.x + 0.5, cy = element->position.y + 0.5;
+        const double cx = (element->position.x + 0.5) * kx, cy = (element->position.y + 0.5) * ky;
         const std::vector<double> directions = unwound_directions(needle);
         for (uint32_t i = 0; i < needle.calibration_rows; ++i) {
             const NonlinearityPoint& point = needle.calibration[i];
             RowCheck row{.gauge = gauge->name, .needle = describe(*element), .row = int(i) + 1, .value = point.value};
-            row.expected = dial_direction(element->position, point.point);
+            const double dx = (point.point.x - element->position.x) * kx, dy = (point.point.y - element->position.y) * ky;
+            row.expected = dial_direction(0, 0, dx, dy);
             // Turn the needle there as an update would, from its first row.
             double angle = directions.empty() ? 0 : directions.front();
             const double target = needle_target(needle, point.value);
@@ -112,9 +114,9 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures) {
                 angle = needle_step(angle, target, needle.max_travel);
             Image alone(2 * reach + 1, 2 * reach + 1);
             draw_turned(alone, picture, element->pivot_offset, reach, reach, folded_direction(angle));
-            row.drawn = measured_direction(alone, reach + 0.5, reach + 0.5);
+            row.drawn = measured_direction(stretched(alone, kx, ky), (reach + 0.5) * kx, (reach + 0.5) * ky);
             row.needle_ok = !std::isnan(row.drawn) && angle_between(row.drawn, row.expected) <= check_degrees;
-            const double distance = std::hypot(point.point.x - element->position.x, point.point.y - element->position.y);
+            const double distance = std::hypot(dx, dy);
             row.mark_from = 0.5 * distance;
             row.mark_to = distance + 3;
             row.mark_pixels = marking_pixels(face, cx, cy, row.expected, row.mark_from, row.mark_to);

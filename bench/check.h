@@ -45,8 +45,10 @@ int marking_pixels(const Image& face, double cx, double cy, double degrees, doub
 // through the needle model with the row's dial value (its value function is
 // not called, so any dial value can be reached whatever reading it needs),
 // moved there from its first row at its maximum travel and drawn alone; the
-// face is everything drawn before the needle.
-std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures);
+// face is everything drawn before the needle. With kx, ky the gauge is
+// checked as a panel shows it stretched that many times (scaled.h), its
+// directions and distances with it.
+std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures, double kx = 1, double ky = 1);
 
 std::string format(const RowCheck& row);
 

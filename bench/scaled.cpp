@@ -47,10 +47,20 @@ void draw_stretched(Image& canvas, const Image& image, double x, double y, doubl
                     sum.r += w * p.r, sum.g += w * p.g, sum.b += w * p.b, sum.a += w * p.a;
                 }
             if (sum.a <= 0) continue;
-            sum.a = std::min(sum.a, 1.0f);  // rounding
+            if (sum.a > 0.9999f) {  // whole coverage, but for the weights' rounding
+                sum.r /= sum.a, sum.g /= sum.a, sum.b /= sum.a;
+                sum.a = 1;
+            }
             blend(canvas.at(cx, cy), sum);
         }
     }
+}
+
+Image stretched(const Image& image, double kx, double ky) {
+    if (kx == 1 && ky == 1) return image;
+    Image out(std::max(1, int(std::ceil(image.width * kx))), std::max(1, int(std::ceil(image.height * ky))));
+    draw_stretched(out, image, 0, 0, kx, ky);
+    return out;
 }
 
 GaugeFrame gauge_frame(const GaugeRun& run, Pictures& pictures) {

@@ -15,6 +15,9 @@ namespace bench {
 // as fainter ones and the transparent parts stay transparent.
 void draw_stretched(Image& canvas, const Image& image, double x, double y, double kx, double ky);
 
+// The image stretched kx by ky times on a canvas of its own (a copy at 1, 1).
+Image stretched(const Image& image, double kx, double ky);
+
 // Where a gauge's background lies in its own coordinates: what a panel's
 // rectangle covers.
 struct GaugeFrame {

@@ -36,7 +36,8 @@ TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsT
 
     std::string out, err;
     EXPECT_EQ(run({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
-    EXPECT_TRUE(contains(out, "panel.cfg: 0 errors, 0 warnings; needle check: ")) << out;
+    EXPECT_TRUE(contains(out, "panel.cfg: 0 errors, 0 warnings; needle check at the panel's sizes: ")) << out;
+    EXPECT_TRUE(contains(out, " calibration rows, 0 missed\n")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "only the summary line:\n" << out;
     EXPECT_EQ(run({"panel", module_path(), "--cfg", folder.path + "/panel.cfg", "-o", folder.path + "/window.png"}, &out,
                   &err),

@@ -2,6 +2,8 @@
 // apart from warnings; and a clean panel with none.
 #include "bench/panel_lint.h"
 
+#include "bench/check.h"
+
 #include "tests/panel_files.h"
 #include "tests/test_module.h"
 
@@ -68,6 +70,31 @@ TEST(NearestName, SuggestsOnlyWhatCouldBeAMisspelling) {
     } cases[] = {{"airspeed", "Airspeed"}, {"fuel", "fuel0"}, {"fuel selector", "fuel_selector"},
                  {"radtemp", "Radtemp"},   {"oil temp", "oiltemp"}, {"Altimeter", ""}, {"x", ""}};
     for (const auto& c : cases) EXPECT_EQ(bench::nearest_name(c.typed, names), c.nearest) << c.typed;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelLint, TheNeedleCheckFollowsAGaugeStretchedOnThePanel) {
+    bench::Pictures pictures{.module = &module_under_test(), .bitmaps = {}};
+    const auto native = bench::check_gauge(gauge_named("Airspeed"), pictures);
+    const struct {
+        double kx, ky;
+    } sizes[] = {{0.5, 0.5}, {2, 1}, {1, 1.5}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.kx << " x " << size.ky);
+        const auto rows = bench::check_gauge(gauge_named("Airspeed"), pictures, size.kx, size.ky);
+        ASSERT_EQ(rows.size(), native.size());
+        double turned = 0;  // how far the stretch moved the rows' directions
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_TRUE(rows[i].ok()) << bench::format(rows[i]);
+            turned = std::max(turned, std::fabs(std::remainder(rows[i].expected - native[i].expected, 360.0)));
+        }
+        if (size.kx != size.ky) {
+            EXPECT_GT(turned, 5) << "a stretched dial's directions change with it";
+        }
+    }
 }
 
 }  // namespace
