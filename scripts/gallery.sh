@@ -37,4 +37,20 @@ shot brake-rest brake
 shot brake-full brake --set 322=16000 --set 320=32000 --set 321=32000
 shot oiltemp-75C oiltemp --set 416=626.67
 shot radtemp-90C Radtemp --set 417=653.67
-echo "wrote docs/panel.png and docs/gallery/*.png"
+
+# A designer's panel.cfg (docs/designer/panel.cfg) over a background bitmap
+# drawn here: a 640 x 400 panel plate with screws, a recess and a red line,
+# saved as an uncompressed 8-bit BMP as panel backgrounds are.
+convert -size 640x400 gradient:'#596157'-'#31372f' \
+    -fill none -stroke '#1d211c' -strokewidth 3 -draw "roundrectangle 4,4 635,395 16,16" \
+    -stroke '#6e776b' -strokewidth 1 -draw "roundrectangle 8,8 631,391 13,13" \
+    -stroke none -fill '#252a24' -draw "roundrectangle 440,8 631,200 10,10" \
+    -fill '#2b302a' -draw "rectangle 12,186 430,196" -fill '#8a1f1a' -draw "rectangle 12,190 430,192" \
+    -fill '#1b1e1a' -draw "circle 22,22 27,22" -draw "circle 617,22 622,22" -draw "circle 22,377 27,377" \
+    -draw "circle 617,377 622,377" \
+    -fill '#9aa194' -draw "circle 21,21 24,21" -draw "circle 616,21 619,21" -draw "circle 21,376 24,376" \
+    -draw "circle 616,376 619,376" \
+    -type Palette -colors 128 -compress None BMP3:docs/designer/panel.bmp
+# shellcheck disable=SC2086
+bench panel $module $flight --cfg docs/designer/panel.cfg -o docs/designer/preview.png
+echo "wrote docs/panel.png, docs/gallery/*.png and docs/designer/preview.png"
