@@ -460,6 +460,24 @@ TEST(BrakePictures, FaceShowsItsScalesInGreenAndWhite) {
         }
 }
 
+// The small scales' 0 marks, short green marks inside their arcs, reach at
+// least 2 px into the band 34.5-37.5 px from their arcs' centres.
+TEST(BrakePictures, SmallScalesZeroMarksReachIntoTheirBand) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    const DialPoint port{brake::port_pivot.x + 0.5, brake::port_pivot.y + 0.5};
+    const double d0 = dial_direction(brake::port_pivot, brake::port_scale[0].point);
+    for (bool starboard : {false, true}) {
+        SCOPED_TRACE(starboard ? "starboard" : "port");
+        int green = 0;
+        for (double r = 34.75; r < 37.5; r += 0.5) {
+            const DialPoint p = dial_point(port.x, port.y, d0, r);
+            const int x = int(std::floor(p.x)), y = int(std::floor(p.y));
+            green += is_green(face.at(starboard ? brake::mirror_x(x) : x, y));
+        }
+        EXPECT_GE(green, 4) << "of 6 samples, half a pixel apart";
+    }
+}
+
 TEST(BrakePictures, BenchCheckPassesForAllThreeNeedles) {
     std::ostringstream out, err;
     EXPECT_EQ(bench::run_command({"check", module_path(), "brake"}, out, err), 0) << out.str() << err.str();
