@@ -173,5 +173,44 @@ TEST(ScaleDirection, FollowsTheCalibrationRowsClockwise) {
     EXPECT_NEAR(scale_direction(falling, {0, 0}, 125), 90, 1e-9) << "beyond the table, held at its end";
 }
 
+// A needle's edge pixels blend towards the dial it lies over, never towards
+// black; pixels less than half covered stay the surround; the lower half's
+// outline is the upper half's mirrored about the pivot row, whatever the path.
+TEST(Needle, EdgesBlendTowardsTheDialAndTheOutlineMirrorsAboutThePivotRow) {
+    constexpr Colour dial = rgb(60, 70, 80), blade = rgb(240, 240, 240);
+    const Point pivot{2, 4};  // the pivot row's middle is y 4.5
+    const NeedlePart parts[] = {
+        // 6 px tall about the pivot row (edges half covered); a bump only above it
+        // and a sliver at the end, less than half a pixel tall.
+        solid([](cairo_t* cr) { rectangle(cr, {0, 1.5, 10, 7.5}); }, blade),
+        solid([](cairo_t* cr) { rectangle(cr, {4, 0.5, 6, 1.5}); }, blade),
+        solid([](cairo_t* cr) { rectangle(cr, {10, 4.35, 12, 4.65}); }, blade),
+    };
+    const Image image = draw_needle({12, 9}, pivot, dial, parts);
+    // Halfway from the dial to the blade, to within rounding.
+    auto half = [](uint32_t p) {
+        return std::abs(channel(p, 0) - 150) <= 1 && std::abs(channel(p, 1) - 155) <= 1 &&
+               std::abs(channel(p, 2) - 160) <= 1;
+    };
+    for (int x = 0; x < 10; ++x) {
+        SCOPED_TRACE(x);
+        const bool bump = x >= 4 && x < 6;  // where rows 1 and 7 are fully covered
+        for (int y : {1, 7}) {
+            if (bump) {
+                EXPECT_EQ(image.at(x, y), 0xF0F0F0u);
+            } else {
+                EXPECT_TRUE(half(image.at(x, y))) << "row " << y << ": " << std::hex << image.at(x, y);
+            }
+        }
+        for (int y = 2; y <= 6; ++y) EXPECT_EQ(image.at(x, y), 0xF0F0F0u);
+        EXPECT_EQ(half(image.at(x, 0)), bump);
+        EXPECT_EQ(half(image.at(x, 8)), bump) << "the bump mirrored below";
+        if (!bump) {
+            EXPECT_EQ(image.at(x, 0) | image.at(x, 8), 0u);
+        }
+    }
+    for (int y = 0; y < 9; ++y) EXPECT_EQ(image.at(10, y) | image.at(11, y), 0u) << "less than half covered";
+}
+
 }  // namespace
 }  // namespace art
