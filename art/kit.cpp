@@ -190,13 +190,6 @@ void rectangle(cairo_t* cr, Box box) {
     cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
-void fill_box(cairo_t* cr, Box box, Colour colour) {
-    cairo_new_path(cr);
-    rectangle(cr, box);
-    set_colour(cr, colour);
-    cairo_fill(cr);
-}
-
 void radial_line(cairo_t* cr, DialPoint pivot, double degrees, double r_in, double r_out) {
     const DialPoint a = dial_point(pivot, degrees, r_in);
     const DialPoint b = dial_point(pivot, degrees, r_out);

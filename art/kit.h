@@ -134,10 +134,6 @@ void radial_line(cairo_t* cr, DialPoint pivot, double degrees, double r_in, doub
 // Arc clockwise from dial direction `from` to `to` (to > from; add 360 to pass 12 o'clock).
 void dial_arc(cairo_t* cr, DialPoint pivot, double radius, double from, double to);
 
-// Fills a box in one colour; with pixel_box and CAIRO_ANTIALIAS_NONE, exact
-// pixels (needles are mostly drawn so).
-void fill_box(cairo_t* cr, Box box, Colour colour);
-
 // Clockwise from dial direction `from` to `to`: `to`, or `to` + 360 past 12 o'clock.
 double unwrapped(double from, double to);
 
