@@ -197,7 +197,11 @@ int check(const Options& options, std::ostream& out) {
             misses += !icon.ok();
             ++icons;
         }
-        if (checked.empty() && icons_before == icons) out << gauge->name << ": no needles or icons\n";
+        if (checked.empty() && icons_before == icons) {
+            // A gauge named on the command line must have something to check.
+            out << gauge->name << ": no needles or icons" << (options.gauges.empty() ? "" : "  MISS: nothing to check") << "\n";
+            misses += !options.gauges.empty();
+        }
         for (const RowCheck& row : checked) {
             out << format(row) << "\n";
             ++rows;
@@ -211,6 +215,10 @@ int check(const Options& options, std::ostream& out) {
     else
         std::snprintf(line, sizeof line, "%d calibration rows checked, %d missed\n", rows, misses);
     out << line;
+    if (rows + icons == 0) {
+        out << "MISS: nothing to check: the gauges checked have no needles and no icons\n";
+        return 1;
+    }
     return misses ? 1 : 0;
 }
 

@@ -124,9 +124,12 @@ struct Table {
 
         CLI::App* check = command("check", "for every needle and calibration row: drives the needle to the row's dial "
                                            "value (straight through the needle model, not through its value "
-                                           "function), then checks that the drawn needle points along the row's "
-                                           "direction (within 1 degree, measured from its pixels) and that the face "
-                                           "shows a mark there; every icon frame must exist; fails on any miss");
+                                           "function), then checks that the drawn needle lies within the gauge's "
+                                           "background and points along the row's direction (within 1 degree, "
+                                           "measured from its pixels) and that the face shows a mark there: a stroke "
+                                           "along that direction that stands out from the face on both sides; every "
+                                           "icon frame must exist; fails on any miss and when there is nothing to "
+                                           "check");
         check->add_option("GAUGE", options.gauges, "the gauges to check (default: all)")->type_name("");
         cfg(check, false);
 

@@ -1,6 +1,7 @@
 // The bench itself: its needle model, needle travel, drawing and the check,
 // on the built module's Airspeed gauge and on records made up here.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -285,6 +286,77 @@ TEST_F(Bench, CheckCatchesARowOffItsMarkAndANeedleOffItsPivot) {
             EXPECT_FALSE(row.needle_ok);
             EXPECT_TRUE(row.mark_ok);
         }
+    }
+}
+
+// Faces and needles broken in memory, past the checks made when the module is
+// loaded: the check misses the rows a person looking at the picture would
+// say miss their marks. (Upside down, the temperature faces still show a tick
+// under every row; only the load-time rule that bitmaps are bottom-up refuses
+// such a module.)
+TEST_F(Bench, CheckMissesRowsWhoseFaceOrNeedleIsWrong) {
+    using Spoil = std::function<void(bench::Bitmap& face, ElementHeader& needle)>;
+    uint32_t seed = 12345;
+    auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xff; };
+    const Spoil upside_down = [](bench::Bitmap& face, ElementHeader&) {
+        for (int y = 0; y < face.height / 2; ++y)
+            std::swap_ranges(face.pixels.begin() + y * face.width, face.pixels.begin() + (y + 1) * face.width,
+                             face.pixels.begin() + (face.height - 1 - y) * face.width);
+    };
+    const Spoil colour_noise = [&](bench::Bitmap& face, ElementHeader&) {
+        for (uint32_t& p : face.pixels) p = random() << 16 | random() << 8 | random();
+    };
+    const Spoil grey_noise = [&](bench::Bitmap& face, ElementHeader&) {
+        for (uint32_t& p : face.pixels) p = random() * 0x010101u;
+    };
+    const Spoil blank = [](bench::Bitmap& face, ElementHeader&) {
+        const uint32_t dial = face.at(face.width / 2, face.height / 2 + 20);
+        for (uint32_t& p : face.pixels) p = p ? dial : 0;
+    };
+    const Spoil far_pivot = [](bench::Bitmap&, ElementHeader& needle) { needle.position.x += 16384; };
+    struct Case {
+        const char* gauge;
+        const char* broken;
+        const Spoil* spoil;
+        bool every_row;  // every row misses, or at least one
+        const char* miss;
+    };
+    const Case cases[] = {
+        {"Airspeed", "upside down", &upside_down, false, "no mark on the face there"},
+        {"fuel0", "upside down", &upside_down, true, "no mark on the face there"},
+        {"brake", "upside down", &upside_down, false, "no mark on the face there"},
+        {"Airspeed", "colour noise", &colour_noise, true, "no mark on the face there"},
+        {"brake", "grey noise", &grey_noise, true, "no mark on the face there"},
+        {"vaskfuel", "grey noise", &grey_noise, true, "no mark on the face there"},
+        {"fuel1", "blank", &blank, true, "no mark on the face there"},
+        {"oiltemp", "blank", &blank, true, "no mark on the face there"},
+        {"fuel0", "pivot far off", &far_pivot, true, "needle pixels outside the background"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gauge << ", " << c.broken);
+        GaugeHeader* gauge = gauge_named(c.gauge);
+        const auto elements = bench::chain(gauge);
+        auto library = pictures();
+        ElementHeader& needle = *elements[1];
+        const ElementHeader kept = needle;
+        (*c.spoil)(const_cast<bench::Bitmap&>(library.get(elements[0]->resource_id)), needle);
+        const auto rows = bench::check_gauge(gauge, library);
+        needle = kept;
+        ASSERT_FALSE(rows.empty());
+        int missed = 0;
+        for (const bench::RowCheck& row : rows) {
+            missed += !row.ok();
+            if (!row.ok()) {
+                EXPECT_NE(bench::format(row).find(c.miss), std::string::npos) << bench::format(row);
+            }
+            if (c.spoil == &colour_noise || c.spoil == &grey_noise) {
+                EXPECT_LT(row.mark.length, bench::mark_length) << bench::format(row);
+            }
+        }
+        if (c.every_row)
+            EXPECT_EQ(missed, int(rows.size()));
+        else
+            EXPECT_GE(missed, 1);
     }
 }
 

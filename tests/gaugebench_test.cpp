@@ -142,7 +142,12 @@ TEST_F(Gaugebench, RoutineThatFaultsIsStoppedAndReported) {
     airspeed->source.value = 100;
     EXPECT_DOUBLE_EQ(bench::call_value_function(*airspeed), 115.0779) << "the bench carries on";
     std::string err;
-    EXPECT_EQ(run({"check", beside_module("fixture_gauge.dll"), "switch"}), 0);
+    std::string out;
+    EXPECT_EQ(run({"check", beside_module("fixture_gauge.dll"), "rogue"}, &out), 0) << out;
+    // A gauge with nothing to check is no pass.
+    EXPECT_EQ(run({"check", beside_module("fixture_gauge.dll"), "switch"}, &out), 1);
+    EXPECT_TRUE(contains(out, "switch: no needles or icons  MISS: nothing to check")) << out;
+    EXPECT_TRUE(contains(out, "MISS: nothing to check: the gauges checked have no needles and no icons")) << out;
     EXPECT_EQ(run({"render", beside_module("fixture_gauge.dll"), "faulty", "-o", beside_module("faulty.png")}, nullptr, &err), 1);
     EXPECT_TRUE(contains(err, "raised an access violation")) << err;
 }
