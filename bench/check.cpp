@@ -212,7 +212,8 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures, double
             row.mark_from = 0.5 * distance;
             row.mark_to = distance + 6;
             row.mark = mark_stroke(face, cx, cy, row.expected, row.mark_from, row.mark_to);
-            row.mark_ok = row.mark.length >= mark_length;
+            // A gauge drawn smaller has shorter marks.
+            row.mark_ok = row.mark.length >= mark_length * std::min({1.0, kx, ky});
             // The needle where it stands on the gauge lies within the background.
             for (int y = 0; y < alone.height; ++y)
                 for (int x = 0; x < alone.width; ++x) {
