@@ -14,7 +14,7 @@ constinit FailureRecord airspeed_failures[] = {failure(21, 2), failure_end};
 
 constinit std::array<NonlinearityPoint, airspeed::scale.size()> airspeed_calibration = airspeed::scale;
 
-constinit std::array<MouseRect, 3> airspeed_mouse_rects = tooltip_mouse_rects(0xab02);
+constinit std::array<MouseRect, 3> airspeed_mouse_rects = tooltip_mouse_rects(airspeed::help_id);
 
 constinit NeedleElement airspeed_needle = needle({
     .resource_id = BMP_AIRSPEED_NEEDLE,
@@ -23,9 +23,9 @@ constinit NeedleElement airspeed_needle = needle({
     .gauge = &airspeed_gauge,
     .children = nullptr,
     .failures = airspeed_failures,
-    .token = 61,
+    .token = airspeed::token,
     .calibration = airspeed_calibration,
-    .max_travel = 6,
+    .max_travel = airspeed::max_travel,
     .value_function = airspeed_needle_cb,
 });
 
@@ -45,11 +45,11 @@ constinit ElementHeader* airspeed_elements[] = {&airspeed_face.header, nullptr};
 
 constinit GaugeHeader airspeed_gauge = gauge_header("Airspeed", airspeed_elements, airspeed_mouse_rects.data());
 
-// Knots to miles per hour, held to the dial's 0-550. The comparisons are the
+// Knots to miles per hour, held to the dial's 0 .. top_mph. The comparisons are the
 // quiet kind, so a NaN reading raises nothing even with FPU exceptions unmasked.
 double STDCALL airspeed_needle_cb(NeedleElement* needle) {
-    const double mph = needle->source.value * 1.150779;
-    if (std::isgreater(mph, 550.0)) return 550.0;
+    const double mph = needle->source.value * airspeed::mph_per_knot;
+    if (std::isgreater(mph, airspeed::top_mph)) return airspeed::top_mph;
     if (std::isless(mph, 0.0) || std::isunordered(mph, mph)) return 0.0;
     return mph;
 }

@@ -14,6 +14,11 @@ inline constexpr Point needle_size{86, 15};
 inline constexpr Point pivot{79, 77};         // on the gauge (face at 0, 0)
 inline constexpr Point needle_pivot{28, 7};   // inside the needle picture
 
+inline constexpr uint32_t token = 61;         // the airspeed, in knots
+inline constexpr int32_t max_travel = 6;      // degrees per update
+inline constexpr uint32_t help_id = 0xab02;   // the tooltip
+inline constexpr double mph_per_knot = 1.150779;
+
 // Miles per hour against the point the needle aims at; rows 1 and 2 share
 // 6 o'clock, rows 3-7 are the outer numerals, rows 8-12 the inner ones.
 inline constexpr std::array<NonlinearityPoint, 12> scale{{
@@ -30,6 +35,7 @@ inline constexpr std::array<NonlinearityPoint, 12> scale{{
     {.point = {133, 38}, .value = 500, .degrees = 0},
     {.point = {128, 122}, .value = 550, .degrees = 0},
 }};
+inline constexpr double top_mph = scale.back().value;  // the dial holds readings to 0 .. top_mph
 
 // The face: the bezel ring is centred here, a little off the pivot, and four
 // screw heads sit in the corners.

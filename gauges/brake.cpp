@@ -13,15 +13,13 @@ double STDCALL brake_starb_needle_cb(NeedleElement* needle);
 
 namespace {
 
-constexpr int32_t brake_max_travel = 1;  // degrees per update, all three needles
-
 constinit FailureRecord brake_failures[] = {failure(20, 2), failure_end};
 
 constinit std::array<NonlinearityPoint, brake::main_scale.size()> brake_main_calibration = brake::main_scale;
 constinit std::array<NonlinearityPoint, brake::port_scale.size()> brake_port_calibration = brake::port_scale;
 constinit std::array<NonlinearityPoint, brake::starb_scale.size()> brake_starb_calibration = brake::starb_scale;
 
-constinit std::array<MouseRect, 3> brake_mouse_rects = tooltip_mouse_rects(0xaa49);
+constinit std::array<MouseRect, 3> brake_mouse_rects = tooltip_mouse_rects(brake::help_id);
 
 constinit NeedleElement brake_starb_needle = needle({
     .resource_id = BMP_BRAKE_STARB_NEEDLE,
@@ -30,9 +28,9 @@ constinit NeedleElement brake_starb_needle = needle({
     .gauge = &brake_gauge,
     .children = nullptr,
     .failures = brake_failures,
-    .token = 321,
+    .token = brake::starb_token,
     .calibration = brake_starb_calibration,
-    .max_travel = brake_max_travel,
+    .max_travel = brake::max_travel,
     .value_function = brake_starb_needle_cb,
 });
 
@@ -45,9 +43,9 @@ constinit NeedleElement brake_port_needle = needle({
     .gauge = &brake_gauge,
     .children = brake_port_children,
     .failures = brake_failures,
-    .token = 320,
+    .token = brake::port_token,
     .calibration = brake_port_calibration,
-    .max_travel = brake_max_travel,
+    .max_travel = brake::max_travel,
     .value_function = brake_port_needle_cb,
 });
 
@@ -60,9 +58,9 @@ constinit NeedleElement brake_main_needle = needle({
     .gauge = &brake_gauge,
     .children = brake_main_children,
     .failures = brake_failures,
-    .token = 322,
+    .token = brake::main_token,
     .calibration = brake_main_calibration,
-    .max_travel = brake_max_travel,
+    .max_travel = brake::max_travel,
     .value_function = brake_main_needle_cb,
 });
 
@@ -90,6 +88,10 @@ double scaled(double reading, double top, double full) {
 
 constinit GaugeHeader brake_gauge = gauge_header("brake", brake_elements, brake_mouse_rects.data());
 
-double STDCALL brake_main_needle_cb(NeedleElement* needle) { return scaled(needle->source.value, 60, 16000); }
-double STDCALL brake_port_needle_cb(NeedleElement* needle) { return scaled(needle->source.value, 12, 32000); }
-double STDCALL brake_starb_needle_cb(NeedleElement* needle) { return scaled(needle->source.value, 12, 32000); }
+double STDCALL brake_main_needle_cb(NeedleElement* needle) { return scaled(needle->source.value, brake::main_top, brake::main_full_reading); }
+double STDCALL brake_port_needle_cb(NeedleElement* needle) {
+    return scaled(needle->source.value, brake::small_top, brake::small_full_reading);
+}
+double STDCALL brake_starb_needle_cb(NeedleElement* needle) {
+    return scaled(needle->source.value, brake::small_top, brake::small_full_reading);
+}

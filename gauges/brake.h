@@ -17,19 +17,31 @@ inline constexpr Point starb_pivot{86, 90};
 inline constexpr Point main_needle_pivot{6, 10};  // inside the large needle's picture
 inline constexpr Point small_needle_pivot{6, 9};  // inside the small needle's picture
 
+inline constexpr uint32_t main_token = 322;   // the readings of the three needles
+inline constexpr uint32_t port_token = 320;
+inline constexpr uint32_t starb_token = 321;
+inline constexpr int32_t max_travel = 1;      // degrees per update, all three needles
+inline constexpr uint32_t help_id = 0xaa49;   // the tooltip
+
+// The scales' tops in dial units, and the readings that take the needles there.
+inline constexpr double main_top = 60;
+inline constexpr double small_top = 12;
+inline constexpr double main_full_reading = 16000;
+inline constexpr double small_full_reading = 32000;
+
 // Dial units against the point each needle aims at. Every table runs clockwise:
 // the large needle over the top from 9 to 3 o'clock, the port needle up the left
 // side, the starboard needle down the right side with its value falling.
 inline constexpr std::array<NonlinearityPoint, 2> main_scale{{
     {.point = {21, 76}, .value = 0, .degrees = 0},
-    {.point = {128, 76}, .value = 60, .degrees = 0},
+    {.point = {128, 76}, .value = main_top, .degrees = 0},
 }};
 inline constexpr std::array<NonlinearityPoint, 2> port_scale{{
     {.point = {59, 130}, .value = 0, .degrees = 0},
-    {.point = {46, 57}, .value = 12, .degrees = 0},
+    {.point = {46, 57}, .value = small_top, .degrees = 0},
 }};
 inline constexpr std::array<NonlinearityPoint, 2> starb_scale{{
-    {.point = {104, 57}, .value = 12, .degrees = 0},
+    {.point = {104, 57}, .value = small_top, .degrees = 0},
     {.point = {92, 130}, .value = 0, .degrees = 0},
 }};
 

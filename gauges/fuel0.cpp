@@ -8,14 +8,14 @@ double STDCALL fuel_main_needle_cb(NeedleElement* needle);
 
 namespace {
 
-constinit ModuleVar main_capacity_var = module_var(290);
+constinit ModuleVar main_capacity_var = module_var(tanks::main_tank.capacity_token);
 constinit double main_capacity = 0;  // the capacity as last read
 
 constinit FailureRecord fuel0_failures[] = {failure(20, 2), failure(10, 1), failure_end};
 
 constinit std::array<NonlinearityPoint, tanks::main_scale.size()> main_calibration = tanks::main_scale;
 
-constinit std::array<MouseRect, 3> fuel0_mouse_rects = tooltip_mouse_rects(0xab26);
+constinit std::array<MouseRect, 3> fuel0_mouse_rects = tooltip_mouse_rects(tanks::help_id);
 
 constinit NeedleElement main_needle = needle({
     .resource_id = BMP_FUEL0_NEEDLE,
@@ -24,7 +24,7 @@ constinit NeedleElement main_needle = needle({
     .gauge = &fuel0_gauge,
     .children = nullptr,
     .failures = fuel0_failures,
-    .token = 305,
+    .token = tanks::main_tank.quantity_token,
     .calibration = main_calibration,
     .max_travel = tanks::max_travel,
     .value_function = fuel_main_needle_cb,

@@ -12,8 +12,8 @@ double STDCALL fuel_nose_needle_cb(NeedleElement* needle);
 
 namespace {
 
-constinit ModuleVar left_capacity_var = module_var(292);
-constinit ModuleVar nose_capacity_var = module_var(384);
+constinit ModuleVar left_capacity_var = module_var(tanks::left_tank.capacity_token);
+constinit ModuleVar nose_capacity_var = module_var(tanks::nose_tank.capacity_token);
 constinit double left_capacity = 0;  // the capacities as last read
 constinit double nose_capacity = 0;
 
@@ -22,7 +22,7 @@ constinit FailureRecord fuel1_failures[] = {failure(20, 2), failure(10, 1), fail
 constinit std::array<NonlinearityPoint, tanks::upper_scale.size()> left_calibration = tanks::upper_scale;
 constinit std::array<NonlinearityPoint, tanks::nose_scale.size()> nose_calibration = tanks::nose_scale;
 
-constinit std::array<MouseRect, 3> fuel1_mouse_rects = tooltip_mouse_rects(0xab26);
+constinit std::array<MouseRect, 3> fuel1_mouse_rects = tooltip_mouse_rects(tanks::help_id);
 
 constinit NeedleElement left_needle = needle({
     .resource_id = BMP_TANK_NEEDLE,
@@ -31,7 +31,7 @@ constinit NeedleElement left_needle = needle({
     .gauge = &fuel1_gauge,
     .children = nullptr,
     .failures = fuel1_failures,
-    .token = 304,
+    .token = tanks::left_tank.quantity_token,
     .calibration = left_calibration,
     .max_travel = tanks::max_travel,
     .value_function = fuel_left_needle_cb,
@@ -46,7 +46,7 @@ constinit NeedleElement nose_needle = needle({
     .gauge = &fuel1_gauge,
     .children = nose_needle_children,
     .failures = fuel1_failures,
-    .token = 385,
+    .token = tanks::nose_tank.quantity_token,
     .calibration = nose_calibration,
     .max_travel = tanks::max_travel,
     .value_function = fuel_nose_needle_cb,

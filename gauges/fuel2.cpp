@@ -8,14 +8,14 @@ double STDCALL fuel_right_needle_cb(NeedleElement* needle);
 
 namespace {
 
-constinit ModuleVar right_capacity_var = module_var(298);
+constinit ModuleVar right_capacity_var = module_var(tanks::right_tank.capacity_token);
 constinit double right_capacity = 0;  // the capacity as last read
 
 constinit FailureRecord fuel2_failures[] = {failure(20, 2), failure(10, 1), failure_end};
 
 constinit std::array<NonlinearityPoint, tanks::upper_scale.size()> right_calibration = tanks::upper_scale;
 
-constinit std::array<MouseRect, 3> fuel2_mouse_rects = tooltip_mouse_rects(0xab26);
+constinit std::array<MouseRect, 3> fuel2_mouse_rects = tooltip_mouse_rects(tanks::help_id);
 
 constinit NeedleElement right_needle = needle({
     .resource_id = BMP_TANK_NEEDLE,
@@ -24,7 +24,7 @@ constinit NeedleElement right_needle = needle({
     .gauge = &fuel2_gauge,
     .children = nullptr,
     .failures = fuel2_failures,
-    .token = 303,
+    .token = tanks::right_tank.quantity_token,
     .calibration = right_calibration,
     .max_travel = tanks::max_travel,
     .value_function = fuel_right_needle_cb,

@@ -46,6 +46,18 @@ inline constexpr std::array<NonlinearityPoint, 2> nose_scale{{
 
 inline constexpr int32_t max_travel = 36;  // degrees per update, every needle
 
+// Each tank's quantity and the capacity its needle reads it against.
+struct Tank {
+    uint32_t quantity_token;
+    uint32_t capacity_token;
+};
+inline constexpr Tank main_tank{305, 290};
+inline constexpr Tank left_tank{304, 292};
+inline constexpr Tank nose_tank{385, 384};
+inline constexpr Tank right_tank{303, 298};
+
+inline constexpr uint32_t help_id = 0xab26;  // the tooltip of every tank contents gauge
+
 // ---- faces ----------------------------------------------------------------------
 
 // Every face is a dial on the picture's centre; on "fuel0" that is the pivot.

@@ -11,7 +11,6 @@ double STDCALL rad_temp_needle_cb(NeedleElement* needle);
 
 namespace {
 
-constexpr int32_t max_travel = 36;
 
 // ---- "oiltemp" ----
 
@@ -19,7 +18,7 @@ constinit FailureRecord oil_failures[] = {failure(20, 2), failure_end};
 
 constinit std::array<NonlinearityPoint, oiltemp::scale.size()> oil_calibration = oiltemp::scale;
 
-constinit std::array<MouseRect, 3> oil_mouse_rects = tooltip_mouse_rects(0xa022);
+constinit std::array<MouseRect, 3> oil_mouse_rects = tooltip_mouse_rects(oiltemp::help_id);
 
 constinit NeedleElement oil_needle = needle({
     .resource_id = BMP_OIL_NEEDLE,
@@ -28,9 +27,9 @@ constinit NeedleElement oil_needle = needle({
     .gauge = &oiltemp_gauge,
     .children = nullptr,
     .failures = oil_failures,
-    .token = 416,
+    .token = oiltemp::token,
     .calibration = oil_calibration,
-    .max_travel = max_travel,
+    .max_travel = temps::max_travel,
     .value_function = oil_temp_needle_cb,
 });
 
@@ -52,7 +51,7 @@ constinit FailureRecord rad_failures[] = {failure(20, 2), failure_end};
 
 constinit std::array<NonlinearityPoint, radtemp::scale.size()> rad_calibration = radtemp::scale;
 
-constinit std::array<MouseRect, 3> rad_mouse_rects = tooltip_mouse_rects(0xab23);
+constinit std::array<MouseRect, 3> rad_mouse_rects = tooltip_mouse_rects(radtemp::help_id);
 
 constinit NeedleElement rad_needle = needle({
     .resource_id = BMP_RAD_NEEDLE,
@@ -61,9 +60,9 @@ constinit NeedleElement rad_needle = needle({
     .gauge = &radtemp_gauge,
     .children = nullptr,
     .failures = rad_failures,
-    .token = 417,
+    .token = radtemp::token,
     .calibration = rad_calibration,
-    .max_travel = max_travel,
+    .max_travel = temps::max_travel,
     .value_function = rad_temp_needle_cb,
 });
 

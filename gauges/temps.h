@@ -14,6 +14,7 @@ inline constexpr Point face_size{156, 156};
 inline constexpr Point needle_size{59, 9};
 inline constexpr Point pivot{78, 78};        // on the gauge (face at 0, 0)
 inline constexpr Point needle_pivot{19, 4};  // inside the needle picture
+inline constexpr int32_t max_travel = 36;    // degrees per update, both needles
 
 // Both faces: dial and bezel are centred on the picture (between pixels), with
 // a screw head in each corner, 16 px across.
@@ -24,6 +25,9 @@ inline constexpr double screw_radius = 8;
 }  // namespace temps
 
 namespace oiltemp {
+
+inline constexpr uint32_t token = 416;        // the oil temperature, in degrees Rankine
+inline constexpr uint32_t help_id = 0xa022;   // the tooltip
 
 // Degrees Celsius against the point the needle aims at, clockwise from the
 // lower left over the top to the lower right.
@@ -60,6 +64,9 @@ inline constexpr std::array<DialText, 2> captions{{
 }  // namespace oiltemp
 
 namespace radtemp {
+
+inline constexpr uint32_t token = 417;        // the radiator temperature, in degrees Rankine
+inline constexpr uint32_t help_id = 0xab23;   // the tooltip
 
 inline constexpr std::array<NonlinearityPoint, 7> scale{{
     {.point = {57, 128}, .value = 20, .degrees = 0},

@@ -18,7 +18,7 @@ constinit FailureRecord contents_failures[] = {failure(20, 2), failure(10, 1), f
 
 constinit std::array<NonlinearityPoint, vaskfuel::scale.size()> contents_calibration = vaskfuel::scale;
 
-constinit std::array<MouseRect, 3> contents_mouse_rects = tooltip_mouse_rects(0xab26);
+constinit std::array<MouseRect, 3> contents_mouse_rects = tooltip_mouse_rects(vaskfuel::help_id);
 
 constinit StaticImageElement contents_cover = static_image({
     .resource_id = BMP_CONTENTS_COVER,
@@ -39,7 +39,7 @@ constinit NeedleElement contents_needle = needle({
     .failures = contents_failures,
     .token = 0,
     .calibration = contents_calibration,
-    .max_travel = 36,
+    .max_travel = vaskfuel::max_travel,
     .value_function = contents_needle_cb,
 });
 
@@ -56,8 +56,8 @@ constinit StaticImageElement contents_face = static_image({
 constinit ElementHeader* contents_elements[] = {&contents_face.header, nullptr};
 
 // The two readings the needle function refreshes itself on every call.
-constinit ModuleVar contents_quantity_var = module_var(387);
-constinit ModuleVar contents_attitude_var = module_var(77);
+constinit ModuleVar contents_quantity_var = module_var(vaskfuel::quantity_token);
+constinit ModuleVar contents_attitude_var = module_var(vaskfuel::attitude_token);
 
 // Working values of contents_needle_cb, each written before it is read.
 constinit double contents_value = 0;          // reading, then gallons, then the needle value

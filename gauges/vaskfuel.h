@@ -6,6 +6,7 @@
 
 #include "model/dial.h"
 #include "model/records.h"
+#include "gauges/tanks.h"
 #include "resources/resource_ids.h"
 
 namespace vaskfuel {
@@ -15,6 +16,12 @@ inline constexpr Point cover_size{156, 156};  // laid exactly over the face
 inline constexpr Point needle_size{77, 10};
 inline constexpr Point pivot{78, 95};        // on the gauge (face at 0, 0)
 inline constexpr Point needle_pivot{27, 3};  // inside the needle picture
+
+// The needle has no source variable: its value function reads both readings.
+inline constexpr uint32_t quantity_token = 387;
+inline constexpr uint32_t attitude_token = 77;
+inline constexpr int32_t max_travel = 36;           // degrees per update
+inline constexpr uint32_t help_id = tanks::help_id;  // the tank gauges' tooltip
 
 // The dial's range in outer-scale gallons.
 inline constexpr double empty_gallons = 0.0;

@@ -7,8 +7,11 @@ prefix="$PWD/build/win32/wineprefix"
 module=build/win32/Brenik.gau
 bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@" >/dev/null; }
 # Each gauge over the panel's backdrop colour, as a panel shows its see-through parts.
-shot() { name=$1; gauge=$2; shift 2; bench render $module "$gauge" --scale 2 --backdrop "$@" -o "docs/gallery/$name.png"; }
-[ -f $module ] || { echo "gallery: build the module first (scripts/build.sh)" >&2; exit 1; }
+shot() { file=$1; gauge=$2; shift 2; bench render $module "$gauge" --scale 2 --backdrop "$@" -o "docs/gallery/$file.png"; }
+numbers=build/native/art/gauge-numbers
+[ -f $module ] && [ -x $numbers ] || { echo "gallery: build the module first (scripts/build.sh)" >&2; exit 1; }
+# The gauges' tokens, full-scale readings and click points, from their geometry headers.
+eval "$($numbers)"
 rm -rf docs/gallery
 mkdir -p docs/gallery
 
@@ -16,27 +19,29 @@ mkdir -p docs/gallery
 # shellcheck disable=SC2086
 bench panel $module $flight -o docs/panel.png
 
-shot airspeed-130kn Airspeed --set 61=130
-shot airspeed-420kn Airspeed --set 61=420
+shot airspeed-130kn Airspeed --set $airspeed_token=130
+shot airspeed-420kn Airspeed --set $airspeed_token=420
 for level in full:100 half:50 quarter:25; do
     name=${level%%:*}; q=${level#*:}
-    shot fuel0-$name fuel0 --set 290=100 --set 305=$q
-    shot fuel1-$name fuel1 --set 292=100 --set 304=$q --set 384=100 --set 385=$q
-    shot fuel2-$name fuel2 --set 298=100 --set 303=$q
+    shot fuel0-$name fuel0 --set $main_capacity=100 --set $main_quantity=$q
+    shot fuel1-$name fuel1 --set $left_capacity=100 --set $left_quantity=$q --set $nose_capacity=100 --set $nose_quantity=$q
+    shot fuel2-$name fuel2 --set $right_capacity=100 --set $right_quantity=$q
 done
-shot vaskfuel-level vaskfuel --set 387=50 --set 77=0
-shot vaskfuel-tail-down vaskfuel --set 387=50 --set 77=-12.5
-# The lever as loaded, then after a click on each other label (x,y inside its box).
+shot vaskfuel-level vaskfuel --set $vaskfuel_quantity=50 --set $vaskfuel_attitude=0
+shot vaskfuel-tail-down vaskfuel --set $vaskfuel_quantity=50 --set $vaskfuel_attitude=$vaskfuel_tail_down
+# The lever as loaded, then after a click on each other label.
 shot fuel_selector-0-all fuel_selector
-shot fuel_selector-1-nose-right fuel_selector --click 154,41
-shot fuel_selector-2-main-right fuel_selector --click 153,123
-shot fuel_selector-3-off fuel_selector --click 87,152
-shot fuel_selector-4-main-left fuel_selector --click 23,122
-shot fuel_selector-5-nose-left fuel_selector --click 26,42
+shot fuel_selector-1-nose-right fuel_selector --click $selector_click_1
+shot fuel_selector-2-main-right fuel_selector --click $selector_click_2
+shot fuel_selector-3-off fuel_selector --click $selector_click_3
+shot fuel_selector-4-main-left fuel_selector --click $selector_click_4
+shot fuel_selector-5-nose-left fuel_selector --click $selector_click_5
 shot brake-rest brake
-shot brake-full brake --set 322=16000 --set 320=32000 --set 321=32000
-shot oiltemp-75C oiltemp --set 416=626.67
-shot radtemp-90C Radtemp --set 417=653.67
+shot brake-full brake --set $brake_main_token=$brake_main_full --set $brake_port_token=$brake_small_full \
+    --set $brake_starb_token=$brake_small_full
+# 75 and 90 degrees Celsius, in Rankine.
+shot oiltemp-75C oiltemp --set $oiltemp_token=626.67
+shot radtemp-90C Radtemp --set $radtemp_token=653.67
 
 # A designer's panel.cfg (docs/designer/panel.cfg) over a background bitmap
 # drawn here: a 640 x 400 panel plate with screws, a recess and a red line,
