@@ -1,4 +1,4 @@
-// "Airspeed": its records and its value function.
+// "Airspeed": where its calibration rows point, and its value function.
 #include <cmath>
 #include <limits>
 
@@ -13,47 +13,6 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 NeedleElement* needle() { return element_at<NeedleElement>("Airspeed", 1); }
-
-TEST_F(Airspeed, ChainIsFaceThenNeedleSharingOneFailureList) {
-    GaugeHeader* gauge = gauge_named("Airspeed");
-    const auto elements = bench::chain(gauge);
-    ASSERT_EQ(elements.size(), 2u);
-    const ElementHeader& face = *elements[0];
-    const ElementHeader& hand = *elements[1];
-    EXPECT_EQ(face.kind, element_static_image);
-    EXPECT_EQ(face.resource_id, 0x1000u);
-    EXPECT_EQ(face.image_flags, 0x1u);
-    EXPECT_EQ(face.position.x, 0);
-    EXPECT_EQ(face.position.y, 0);
-    EXPECT_EQ(hand.kind, element_needle);
-    EXPECT_EQ(hand.resource_id, 0x1100u);
-    EXPECT_EQ(hand.image_flags, 0x3u);
-    EXPECT_EQ(hand.position.x, 79);
-    EXPECT_EQ(hand.position.y, 77);
-    EXPECT_EQ(hand.pivot_offset.x, 28);
-    EXPECT_EQ(hand.pivot_offset.y, 7);
-    EXPECT_EQ(hand.children, nullptr) << "a missing child list is an empty reference";
-    for (const ElementHeader* element : elements) {
-        EXPECT_EQ(element->gauge, gauge);
-        EXPECT_EQ(element->special_flags, 0u);
-        EXPECT_EQ(element->reserved, 0u);
-    }
-    ASSERT_EQ(face.failures, hand.failures);
-    const FailureRecord* failures = face.failures;
-    EXPECT_EQ(failures[0].key, 21u);
-    EXPECT_EQ(failures[0].action, 2u);
-    EXPECT_EQ(failures[0].reserved, 0u);
-    EXPECT_EQ(failures[1].key, 0u);
-    EXPECT_EQ(failures[1].action, 0u);
-}
-
-TEST_F(Airspeed, NeedleReadsAirspeedAndTurnsSixDegreesPerUpdate) {
-    const NeedleElement* hand = needle();
-    EXPECT_EQ(hand->source.token, 61u);
-    EXPECT_EQ(hand->max_travel, 6);
-    EXPECT_EQ(hand->calibration_rows, 12u);
-    EXPECT_NE(hand->value_function, nullptr);
-}
 
 // Directions of the calibration points from the pivot, as printed on the face.
 TEST_F(Airspeed, CalibrationRowsPointAtTheirMarks) {
@@ -75,8 +34,6 @@ TEST_F(Airspeed, CalibrationRowsPointAtTheirMarks) {
         EXPECT_LE(distance, 68.5);
     }
 }
-
-TEST_F(Airspeed, MouseListOnlyCarriesTheTooltip) { expect_tooltip_only(gauge_named("Airspeed"), 0xab02); }
 
 TEST_F(Airspeed, ValueFunctionConvertsKnotsAndHoldsTheDialRange) {
     struct Case {

@@ -8,6 +8,7 @@
 #include "bench/check.h"
 #include "bench/cli.h"
 #include "bench/panel.h"
+#include "gauges/airspeed.h"
 #include "model/dial.h"
 #include "tests/test_module.h"
 
@@ -110,9 +111,9 @@ TEST_F(Bench, NeedleTravelsAlongTheUnwoundScaleAtItsMaximumTravel) {
         SCOPED_TRACE(testing::Message() << c.from_mph << " to " << c.to_mph << " mph");
         auto library = pictures();
         bench::GaugeRun run = bench::start_gauge(gauge_named("Airspeed"), library);
-        bench::set_var(61, c.from_mph / 1.150779);
+        bench::set_var(airspeed::token, c.from_mph / airspeed::mph_per_knot);
         bench::settle(run);
-        bench::set_var(61, c.to_mph / 1.150779);
+        bench::set_var(airspeed::token, c.to_mph / airspeed::mph_per_knot);
         const double start = run.elements[1].angle;
         std::vector<double> path{start};
         while (!bench::settled(run) || path.size() == 1) {
@@ -132,13 +133,16 @@ TEST_F(Bench, RenderedNeedleTipLiesWhereTheGeometryPutsIt) {
     // 200 mph: the needle points at 17.6 degrees; its tip is 54 px from the pivot.
     auto library = pictures();
     bench::GaugeRun run = bench::start_gauge(gauge_named("Airspeed"), library);
-    bench::set_var(61, 200 / 1.150779);
+    bench::set_var(airspeed::token, 200 / airspeed::mph_per_knot);
     bench::settle(run);
     const bench::Image image = bench::draw(run, library);
-    ASSERT_EQ(image.width, 156);
-    const double degrees = dial_direction(79, 77, 99, 14);
+    ASSERT_EQ(image.width, airspeed::face_size.x);
+    const Point pivot = airspeed::pivot;
+    const NonlinearityPoint& row = airspeed::scale[4];
+    ASSERT_EQ(row.value, 200);
+    const double degrees = dial_direction(pivot, row.point);
     auto pixel_at = [&](double radius, double across = 0) {
-        const DialPoint p = dial_point(79.5, 77.5, degrees, radius);
+        const DialPoint p = dial_point(pivot.x + 0.5, pivot.y + 0.5, degrees, radius);
         const DialPoint q = dial_point(p.x, p.y, degrees + 90, across);
         return image.rgb(int(q.x), int(q.y));
     };
@@ -171,7 +175,7 @@ TEST_F(Bench, RenderCommandWritesTheDrawnGaugeAsAnEnlargedPng) {
     // The same state drawn in memory, pixel for pixel at half the size.
     auto library = pictures();
     bench::GaugeRun run_ = bench::start_gauge(gauge_named("Airspeed"), library);
-    bench::set_var(61, 100);
+    bench::set_var(airspeed::token, 100);
     bench::settle(run_);
     const bench::Image image = bench::draw(run_, library);
     int compared = 0;

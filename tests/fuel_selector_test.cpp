@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <vector>
 
 #include "bench/run.h"
+#include "gauges/fuel_selector.h"
 #include "tests/test_module.h"
 
 namespace bench {
@@ -22,7 +24,7 @@ namespace {
 
 using FuelSelector = ModuleTest;
 
-constexpr int width = 180, height = 184;
+constexpr int width = fuel_selector::plate_size.x, height = fuel_selector::plate_size.y;
 
 struct Box {
     int x, y, w, h;
@@ -33,7 +35,8 @@ struct Extent {
     int left, right, top, bottom;
 };
 
-// What each position binds, as the gauge's description gives it.
+// What each position binds: its label, box and event from the gauge's
+// geometry, and its lever frame as drawn.
 struct Expected {
     const char* label;
     Box box;
@@ -43,15 +46,36 @@ struct Expected {
     double direction;  // of the lever's pointing end
     POINT bolt;
 };
-const Expected positions[] = {
-    {"ALL", {66, 5, 40, 30}, 65956, {81, 101, 11, 18}, {71, 105, 25, 117}, 0, {88, 85}},
-    {"NOSE RIGHT", {130, 27, 45, 30}, 65960, {139, 169, 33, 50}, {52, 145, 42, 117}, 60, {88, 85}},
-    // The pointing end stops at the edge of "MAIN" rather than covering it.
-    {"MAIN RIGHT", {130, 111, 45, 30}, 65958, {138, 168, 114, 132}, {57, 148, 54, 125}, 120, {95, 86}},
-    {"OFF", {66, 138, 40, 30}, 65955, {78, 96, 149, 156}, {71, 105, 53, 145}, 180, {88, 85}},
-    {"MAIN LEFT", {3, 105, 45, 30}, 65957, {10, 36, 113, 131}, {29, 123, 53, 128}, 240, {88, 85}},
-    {"NOSE LEFT", {3, 29, 45, 30}, 65959, {13, 39, 33, 52}, {30, 123, 42, 117}, 300, {88, 85}},
+
+// The lever of each frame as the pictures show it: its extent and the bolt's pixel.
+struct Drawn {
+    Extent lever;
+    POINT bolt;
 };
+constexpr Drawn drawn[fuel_selector::position_count] = {
+    {{71, 105, 25, 117}, {88, 85}},
+    {{52, 145, 42, 117}, {88, 85}},
+    {{57, 148, 54, 125}, {95, 86}},  // the pointing end stops at the edge of "MAIN" rather than covering it
+    {{71, 105, 53, 145}, {88, 85}},
+    {{29, 123, 53, 128}, {88, 85}},
+    {{30, 123, 42, 117}, {88, 85}},
+};
+
+constexpr std::array<Expected, fuel_selector::position_count> expected_positions() {
+    std::array<Expected, fuel_selector::position_count> all{};
+    for (size_t n = 0; n < all.size(); ++n) {
+        const fuel_selector::Setting& s = fuel_selector::settings[n];
+        all[n] = {s.label.text,
+                  {s.box.x, s.box.y, s.box.width, s.box.height},
+                  s.event,
+                  {s.label.left, s.label.right, s.label.top, s.label.bottom},
+                  drawn[n].lever,
+                  s.lever,
+                  drawn[n].bolt};
+    }
+    return all;
+}
+constexpr std::array<Expected, fuel_selector::position_count> positions = expected_positions();
 
 GaugeHeader* selector() { return gauge_named("fuel_selector"); }
 IconElement* lever() { return element_at<IconElement>("fuel_selector", 1); }
@@ -103,42 +127,11 @@ TEST_F(FuelSelector, FreshModuleShowsAllAndHasSentNothing) {
     EXPECT_TRUE(bench::service_log().reads.empty());
 }
 
-TEST_F(FuelSelector, ChainIsPlateThenLeverWithoutFailures) {
-    GaugeHeader* gauge = selector();
-    const auto elements = bench::chain(gauge);
-    ASSERT_EQ(elements.size(), 2u);
-    const ElementHeader& plate = *elements[0];
-    const ElementHeader& icon = *elements[1];
-    EXPECT_EQ(plate.kind, element_static_image);
-    EXPECT_EQ(plate.resource_id, 0x2600u);
-    EXPECT_EQ(plate.image_flags, 0x11u);
-    ASSERT_NE(plate.children, nullptr);
-    EXPECT_EQ(plate.children[0], &icon);
-    EXPECT_EQ(plate.children[1], nullptr);
-    EXPECT_EQ(icon.kind, element_icon);
-    EXPECT_EQ(icon.resource_id, 0x2700u);
-    EXPECT_EQ(icon.image_flags, 0x3u);
-    EXPECT_EQ(icon.children, nullptr);
-    for (const ElementHeader* element : elements) {
-        EXPECT_EQ(element->position.x, 0);
-        EXPECT_EQ(element->position.y, 0);
-        EXPECT_EQ(element->pivot_offset.x | element->pivot_offset.y, 0);
-        EXPECT_EQ(element->previous_position.x | element->previous_position.y, 0);
-        EXPECT_EQ(element->gauge, gauge);
-        EXPECT_EQ(element->previous, nullptr);
-        EXPECT_EQ(element->failures, nullptr) << "no failure changes the fuel cock";
-        EXPECT_EQ(element->special_flags, 0u);
-        EXPECT_EQ(element->reserved, 0u);
-    }
+// The lever icon shows frame n for value n, one frame per position.
+TEST_F(FuelSelector, LeverIconShowsOneFramePerPosition) {
     const IconElement* frames = lever();
-    EXPECT_EQ(frames->source.token, 0u) << "the lever reads no simulation variable";
     EXPECT_EQ(frames->switch_mode, 3u);
     EXPECT_EQ(frames->frame_count, 6u);
-    EXPECT_EQ(frames->word_a, 0u);
-    for (uint32_t word : frames->words_b) EXPECT_EQ(word, 0u);
-    for (uint32_t word : frames->words_c) EXPECT_EQ(word, 0u);
-    EXPECT_NE(frames->value_function, nullptr);
-    for (uint32_t word : reinterpret_cast<const StaticImageElement*>(&plate)->sim_words) EXPECT_EQ(word, 0u);
 }
 
 TEST_F(FuelSelector, MouseListHasSixAreasClockwiseFromUpperRight) {
@@ -149,19 +142,16 @@ TEST_F(FuelSelector, MouseListHasSixAreasClockwiseFromUpperRight) {
         uint32_t help_id, flags;
         int position;  // whose handler, -1 for none
     };
-    const Row expected[] = {
-        {1, {0, 0, 0, 0}, -1, 0xab2d, 0, -1},
-        {2, {130, 27, 45, 30}, 5, 0, 0x20000000, 1},
-        {2, {130, 111, 45, 30}, 5, 0, 0x20000000, 2},
-        {2, {66, 138, 40, 30}, 5, 0, 0x20000000, 3},
-        {2, {3, 105, 45, 30}, 5, 0, 0x20000000, 4},
-        {2, {3, 29, 45, 30}, 5, 0, 0x20000000, 5},
-        {2, {66, 5, 40, 30}, 5, 0, 0x20000000, 0},
-        {3, {0, 0, 0, 0}, -1, 0, 0, -1},
-        {0, {0, 0, 0, 0}, -1, 0, 0, -1},
-    };
+    std::vector<Row> expected = {{1, {0, 0, 0, 0}, -1, fuel_selector::help_id, 0, -1}};
+    for (fuel_selector::Position n : fuel_selector::mouse_order)
+        expected.push_back({2, positions[n].box, fuel_selector::cursor, 0, fuel_selector::mouse_flags, int(n)});
+    expected.push_back({3, {0, 0, 0, 0}, -1, 0, 0, -1});
+    expected.push_back({0, {0, 0, 0, 0}, -1, 0, 0, -1});
+    // Clockwise from the upper right, the top one last.
+    EXPECT_EQ(expected[1].position, fuel_selector::nose_right);
+    EXPECT_EQ(expected[6].position, fuel_selector::all);
     MouseRect* rows = selector()->mouse_rects;
-    for (size_t i = 0; i < std::size(expected); ++i) {
+    for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const Row& want = expected[i];
         MouseRect& row = rows[i];
@@ -225,8 +215,12 @@ TEST_F(FuelSelector, LabelsInTurnGiveZeroToFiveAndTheirEvents) {
         values.push_back(value());
     }
     EXPECT_EQ(values, (std::vector<double>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(events(),
-              (std::vector<bench::EventCall>{{65956, 0}, {65960, 0}, {65958, 0}, {65955, 0}, {65957, 0}, {65959, 0}}));
+    std::vector<bench::EventCall> sent;
+    for (const Expected& p : positions) sent.push_back({p.event, 0});
+    EXPECT_EQ(events(), sent);
+    // Six events, one per position, none sent for two.
+    std::sort(sent.begin(), sent.end(), [](auto& a, auto& b) { return a.event_id < b.event_id; });
+    for (size_t n = 1; n < sent.size(); ++n) EXPECT_LT(sent[n - 1].event_id, sent[n].event_id);
 }
 
 // The pivot, the screw heads, the plate between labels and just past each box's

@@ -22,30 +22,23 @@ using Tanks = ModuleTest;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The four needles: where they are, what drives them and what their face prints.
+// The four needles: where they are in their gauge, the tank they read (the
+// records are checked against the geometry in gauges_test.cpp) and where their
+// rows point.
 struct Needle {
     const char* name;
     const char* gauge;
     size_t step;  // in drawing order, the face being step 0
-    uint32_t bitmap;
-    Point pivot;
-    Point pivot_offset;
-    uint32_t quantity_token;
-    uint32_t capacity_token;
-    bool empty_scale;  // returns the empty percentage
-    NonlinearityPoint rows[2];
+    tanks::Tank tank;
+    bool empty_scale;      // returns the empty percentage
     double directions[2];  // of the two rows, seen from the pivot
 };
 
 const Needle needles[] = {
-    {"MAIN", "fuel0", 1, 0x1300, {78, 78}, {9, 4}, 305, 290, false,
-     {{{3, 153}, 0, 0}, {{152, 153}, 100, 0}}, {225.0, 135.4}},
-    {"NOSE", "fuel1", 1, 0x1500, {87, 92}, {4, 4}, 385, 384, true,
-     {{{155, 102}, 0, 0}, {{0, 102}, 100, 0}}, {98.4, 263.4}},
-    {"LEFT", "fuel1", 2, 0x1500, {87, 63}, {4, 4}, 304, 292, false,
-     {{{0, 54}, 0, 0}, {{155, 54}, 100, 0}}, {275.9, 82.5}},
-    {"RIGHT", "fuel2", 1, 0x1500, {87, 63}, {4, 4}, 303, 298, false,
-     {{{0, 54}, 0, 0}, {{155, 54}, 100, 0}}, {275.9, 82.5}},
+    {"MAIN", "fuel0", 1, tanks::main_tank, false, {225.0, 135.4}},
+    {"NOSE", "fuel1", 1, tanks::nose_tank, true, {98.4, 263.4}},
+    {"LEFT", "fuel1", 2, tanks::left_tank, false, {275.9, 82.5}},
+    {"RIGHT", "fuel2", 1, tanks::right_tank, false, {275.9, 82.5}},
 };
 
 NeedleElement* element(const Needle& n) { return element_at<NeedleElement>(n.gauge, n.step); }
@@ -54,7 +47,7 @@ NeedleElement* element(const Needle& n) { return element_at<NeedleElement>(n.gau
 // the needle's value function.
 double reading(const Needle& n, double quantity, double capacity) {
     NeedleElement* hand = element(n);
-    bench::set_var(n.capacity_token, capacity);
+    bench::set_var(n.tank.capacity_token, capacity);
     hand->source.value = quantity;
     return hand->value_function(hand);
 }
@@ -69,54 +62,6 @@ double needle_direction(const NeedleElement* hand, double value) {
     return std::fmod(from + t * sweep + 360, 360);
 }
 
-TEST_F(Tanks, EachGaugeIsAChainOfFaceAndNeedlesSharingItsOwnFailureList) {
-    struct Gauge {
-        const char* name;
-        uint32_t face;
-        Point position;
-        size_t elements;
-    };
-    const Gauge gauges[] = {{"fuel0", 0x1200, {0, 0}, 2}, {"fuel1", 0x1400, {9, 0}, 3}, {"fuel2", 0x1600, {9, 0}, 2}};
-    const FailureRecord* seen[3] = {};
-    for (size_t g = 0; g < std::size(gauges); ++g) {
-        SCOPED_TRACE(gauges[g].name);
-        GaugeHeader* gauge = gauge_named(gauges[g].name);
-        ASSERT_NE(gauge, nullptr);
-        const auto elements = bench::chain(gauge);
-        ASSERT_EQ(elements.size(), gauges[g].elements);
-        const ElementHeader& face = *elements[0];
-        EXPECT_EQ(face.kind, element_static_image);
-        EXPECT_EQ(face.resource_id, gauges[g].face);
-        EXPECT_EQ(face.image_flags, 0x1u);
-        EXPECT_EQ(face.position.x, gauges[g].position.x);
-        EXPECT_EQ(face.position.y, gauges[g].position.y);
-        EXPECT_EQ(face.pivot_offset.x | face.pivot_offset.y, 0);
-        EXPECT_EQ(elements.back()->children, nullptr);
-        for (const ElementHeader* e : elements) {
-            EXPECT_EQ(e->gauge, gauge);
-            EXPECT_EQ(e->failures, face.failures);
-            EXPECT_EQ(e->previous, nullptr);
-            EXPECT_EQ(e->previous_position.x | e->previous_position.y, 0);
-            EXPECT_EQ(e->special_flags | e->reserved, 0u);
-            if (e->children) {
-                EXPECT_EQ(e->children[1], nullptr) << "each list holds one element";
-            }
-        }
-        const FailureRecord* failures = face.failures;
-        ASSERT_NE(failures, nullptr);
-        const uint32_t rows[3][2] = {{20, 2}, {10, 1}, {0, 0}};
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(failures[i].key, rows[i][0]) << "row " << i + 1;
-            EXPECT_EQ(failures[i].action, rows[i][1]) << "row " << i + 1;
-            EXPECT_EQ(failures[i].reserved, 0u) << "row " << i + 1;
-        }
-        for (size_t other = 0; other < g; ++other) EXPECT_NE(failures, seen[other]) << "each gauge has its own list";
-        seen[g] = failures;
-
-        expect_tooltip_only(gauge, 0xab26);
-    }
-}
-
 TEST_F(Tanks, InFuel1TheLeftNeedleIsDrawnOverTheNoseNeedle) {
     const auto elements = bench::chain(gauge_named("fuel1"));
     ASSERT_EQ(elements.size(), 3u);
@@ -124,39 +69,19 @@ TEST_F(Tanks, InFuel1TheLeftNeedleIsDrawnOverTheNoseNeedle) {
     const auto* left = reinterpret_cast<const NeedleElement*>(elements[2]);
     EXPECT_EQ(elements[0]->children[0], elements[1]) << "the face's child is the NOSE needle";
     EXPECT_EQ(elements[1]->children[0], elements[2]) << "the NOSE needle's child is the LEFT needle";
-    EXPECT_EQ(nose->source.token, 385u);
-    EXPECT_EQ(left->source.token, 304u);
+    EXPECT_EQ(nose->source.token, tanks::nose_tank.quantity_token);
+    EXPECT_EQ(left->source.token, tanks::left_tank.quantity_token);
 }
 
-TEST_F(Tanks, NeedlesHaveTheirBitmapsPivotsSourcesAndCalibration) {
+TEST_F(Tanks, RowsPointWhereTheFacesPrintTheirEnds) {
     for (const Needle& n : needles) {
         SCOPED_TRACE(n.name);
         const NeedleElement* hand = element(n);
         ASSERT_NE(hand, nullptr);
-        EXPECT_EQ(hand->header.kind, element_needle);
-        EXPECT_EQ(hand->header.resource_id, n.bitmap);
-        EXPECT_EQ(hand->header.image_flags, 0x3u);
-        EXPECT_EQ(hand->header.position.x, n.pivot.x);
-        EXPECT_EQ(hand->header.position.y, n.pivot.y);
-        EXPECT_EQ(hand->header.pivot_offset.x, n.pivot_offset.x);
-        EXPECT_EQ(hand->header.pivot_offset.y, n.pivot_offset.y);
-        EXPECT_EQ(hand->source.token, n.quantity_token);
-        EXPECT_EQ(hand->source.sim_words[0] | hand->source.sim_words[1], 0u);
-        EXPECT_EQ(hand->max_travel, 36);
-        EXPECT_NE(hand->value_function, nullptr);
         ASSERT_EQ(hand->calibration_rows, 2u);
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(testing::Message() << "row " << i + 1);
-            const NonlinearityPoint& row = hand->calibration[i];
-            EXPECT_EQ(row.point.x, n.rows[i].point.x);
-            EXPECT_EQ(row.point.y, n.rows[i].point.y);
-            EXPECT_EQ(row.value, n.rows[i].value);
-            EXPECT_EQ(row.degrees, 0.0);
-            EXPECT_NEAR(dial_direction(n.pivot, row.point), n.directions[i], 0.05);
-        }
-        for (uint32_t word : hand->sim_words_a) EXPECT_EQ(word, 0u);
-        for (uint32_t word : hand->sim_words_b) EXPECT_EQ(word, 0u);
-        for (uint32_t word : hand->sim_words_c) EXPECT_EQ(word, 0u);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(dial_direction(hand->header.position, hand->calibration[i].point), n.directions[i], 0.05)
+                << "row " << i + 1;
     }
     // Four functions, one per tank; LEFT and RIGHT share calibration values but not records.
     EXPECT_NE(element(needles[2])->calibration, element(needles[3])->calibration);
@@ -227,7 +152,7 @@ TEST_F(Tanks, EachCallReadsItsOwnCapacityOnceAndUsesItAtOnce) {
         EXPECT_DOUBLE_EQ(at_200, n.empty_scale ? 75.0 : 25.0) << "a changed capacity shows at the next call";
         const auto& reads = bench::service_log().reads;
         ASSERT_EQ(reads.size(), 2u) << "one host_read_var per call";
-        EXPECT_EQ(reads[0].token, n.capacity_token);
+        EXPECT_EQ(reads[0].token, n.tank.capacity_token);
         EXPECT_EQ(reads[0].var, reads[1].var);
         const auto* var = reinterpret_cast<const char*>(reads[0].var);
         const auto* hand = reinterpret_cast<const char*>(element(n));
@@ -275,7 +200,7 @@ TEST_F(Tanks, NoInputRaisesAnFpuExceptionFlag) {
         for (double quantity : values) {
             for (double capacity : values) {
                 SCOPED_TRACE(testing::Message() << n.name << ": quantity " << quantity << ", capacity " << capacity);
-                bench::set_var(n.capacity_token, capacity);
+                bench::set_var(n.tank.capacity_token, capacity);
                 NeedleElement* hand = element(n);
                 hand->source.value = quantity;
                 _clearfp();
@@ -390,7 +315,7 @@ TEST(TankPictures, PairBandsAreRedFromEmptyToTheQuarter) {
         SCOPED_TRACE(s.needle.name);
         const bench::Bitmap face = bench::load_bitmap(module_under_test(), s.face);
         const NeedleElement* hand = element(s.needle);
-        const DialPoint pivot = middle(tanks::on_pair_face(s.needle.pivot));
+        const DialPoint pivot = middle(tanks::on_pair_face(hand->header.position));
         const double empty = about_centre(pivot, needle_direction(hand, s.empty_value), band);
         const double full = about_centre(pivot, needle_direction(hand, s.full_value), band);
         const double quarter = about_centre(pivot, s.quarter_tick, band);
@@ -542,19 +467,6 @@ TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
         EXPECT_EQ(bottom, p.caption.bottom);
         EXPECT_NEAR((left + right + 1) / 2.0, tanks::face_centre.x + 0.5, 0.5);
         EXPECT_GT(right - left, 2 * (bottom - top)) << "a word, not a mark";
-    }
-}
-
-// The bench turns every needle to each of its rows and finds it on its mark.
-TEST(TankPictures, BenchCheckFindsEveryRowOnItsMark) {
-    for (const char* gauge : {"fuel0", "fuel1", "fuel2"}) {
-        bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
-        const auto rows = bench::check_gauge(gauge_named(gauge), library);
-        EXPECT_EQ(rows.size(), std::string(gauge) == "fuel1" ? 4u : 2u) << gauge;
-        for (const auto& row : rows) {
-            SCOPED_TRACE(bench::format(row));
-            EXPECT_TRUE(row.ok());
-        }
     }
 }
 

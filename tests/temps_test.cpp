@@ -1,4 +1,4 @@
-// "oiltemp" and "Radtemp": their records, their value functions and their pictures.
+// "oiltemp" and "Radtemp": their scales, their value functions and their pictures.
 #include <float.h>
 #include <windows.h>
 
@@ -24,20 +24,6 @@ using Thermometers = ModuleTest;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// What tells the two gauges apart.
-struct Thermometer {
-    const char* name;
-    uint32_t face;
-    uint32_t needle;
-    uint32_t token;
-    uint32_t help_id;
-    size_t rows;
-};
-constexpr Thermometer thermometers[] = {
-    {"oiltemp", 0x1800, 0x1900, 416, 0xa022, 6},
-    {"Radtemp", 0x2000, 0x2100, 417, 0xab23, 7},
-};
-
 NeedleElement* needle_of(const char* gauge) { return element_at<NeedleElement>(gauge, 1); }
 
 // The direction a needle points at for a value, as the simulator turns it:
@@ -53,59 +39,6 @@ double pointing(const NeedleElement* needle, double value) {
         return std::fmod(from + t * step, 360.0);
     }
     return dial_direction(pivot, rows[needle->calibration_rows - 1].point);
-}
-
-TEST_F(Thermometers, EachIsAFaceThenANeedleSharingItsOwnFailureList) {
-    const FailureRecord* lists[2] = {};
-    for (size_t g = 0; g < std::size(thermometers); ++g) {
-        const Thermometer& t = thermometers[g];
-        SCOPED_TRACE(t.name);
-        GaugeHeader* gauge = gauge_named(t.name);
-        ASSERT_NE(gauge, nullptr);
-        const auto elements = bench::chain(gauge);
-        ASSERT_EQ(elements.size(), 2u);
-        const ElementHeader& face = *elements[0];
-        const ElementHeader& hand = *elements[1];
-        EXPECT_EQ(face.kind, element_static_image);
-        EXPECT_EQ(face.resource_id, t.face);
-        EXPECT_EQ(face.image_flags, 0x1u);
-        EXPECT_EQ(face.position.x, 0);
-        EXPECT_EQ(face.position.y, 0);
-        EXPECT_EQ(face.pivot_offset.x | face.pivot_offset.y, 0);
-        EXPECT_EQ(hand.kind, element_needle);
-        EXPECT_EQ(hand.resource_id, t.needle);
-        EXPECT_EQ(hand.image_flags, 0x3u);
-        EXPECT_EQ(hand.position.x, 78);
-        EXPECT_EQ(hand.position.y, 78);
-        EXPECT_EQ(hand.pivot_offset.x, 19);
-        EXPECT_EQ(hand.pivot_offset.y, 4);
-        EXPECT_EQ(hand.children, nullptr);
-        for (const ElementHeader* element : elements) {
-            EXPECT_EQ(element->gauge, gauge);
-            EXPECT_EQ(element->previous, nullptr);
-            EXPECT_EQ(element->special_flags, 0u);
-            EXPECT_EQ(element->reserved, 0u);
-        }
-        ASSERT_EQ(face.failures, hand.failures);
-        const FailureRecord* failures = face.failures;
-        EXPECT_EQ(failures[0].key, 20u);
-        EXPECT_EQ(failures[0].action, 2u);
-        EXPECT_EQ(failures[0].reserved, 0u);
-        EXPECT_EQ(failures[1].key, 0u);
-        EXPECT_EQ(failures[1].action, 0u);
-        lists[g] = failures;
-
-        const NeedleElement* needle = reinterpret_cast<const NeedleElement*>(&hand);
-        EXPECT_EQ(needle->source.token, t.token);
-        EXPECT_EQ(needle->max_travel, 36);
-        EXPECT_EQ(needle->calibration_rows, t.rows);
-        EXPECT_NE(needle->value_function, nullptr);
-    }
-    EXPECT_NE(lists[0], lists[1]) << "each gauge has a list of its own";
-}
-
-TEST_F(Thermometers, MouseListOnlyCarriesTheTooltip) {
-    for (const Thermometer& t : thermometers) expect_tooltip_only(gauge_named(t.name), t.help_id);
 }
 
 // Each row's point, value, direction and distance from the pivot; the needle
@@ -225,8 +158,8 @@ TEST_F(Thermometers, SameReadingPointsDifferentlyOnTheTwoDials) {
     ASSERT_TRUE(oil && rad);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rankine);
-        bench::set_var(416, c.rankine);
-        bench::set_var(417, c.rankine);
+        bench::set_var(oiltemp::token, c.rankine);
+        bench::set_var(radtemp::token, c.rankine);
         bench::refresh(oil->source);
         bench::refresh(rad->source);
         // Stored as doubles, as the simulator stores them: x87 returns carry
@@ -237,8 +170,6 @@ TEST_F(Thermometers, SameReadingPointsDifferentlyOnTheTwoDials) {
         EXPECT_NEAR(pointing(oil, oil_celsius), c.oil_direction, 0.06);
         EXPECT_NEAR(pointing(rad, rad_celsius), c.rad_direction, 0.06);
     }
-    bench::sim_vars().erase(416);
-    bench::sim_vars().erase(417);
     oil->source.value = rad->source.value = 0;
 }
 
@@ -483,15 +414,6 @@ TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
             EXPECT_NEAR(brightest, 225, 3) << "near-white";
         }
     }
-}
-
-// The bench's check: each drawn needle points along every row's direction and
-// the face shows a mark there.
-TEST(ThermometerPictures, BenchCheckPassesForBothNeedles) {
-    std::ostringstream out, err;
-    EXPECT_EQ(bench::run_command({"check", module_path(), "oiltemp", "Radtemp"}, out, err), 0)
-        << out.str() << err.str();
-    EXPECT_NE(out.str().find("13 calibration rows checked, 0 missed"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -19,15 +19,13 @@ using Vaskfuel = ModuleTest;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr uint32_t quantity_token = 387;
-constexpr uint32_t attitude_token = 77;
 
 NeedleElement* needle() { return element_at<NeedleElement>("vaskfuel", 1); }
 
 // The needle value for one pair of readings, with the FPU's faults unmasked.
 double needle_value(double quantity, double attitude) {
-    bench::set_var(quantity_token, quantity);
-    bench::set_var(attitude_token, attitude);
+    bench::set_var(vaskfuel::quantity_token, quantity);
+    bench::set_var(vaskfuel::attitude_token, attitude);
     return call_unmasked(needle());
 }
 
@@ -37,65 +35,6 @@ double quantity_for(double gallons) {
     while (q * 0.83 < gallons) q = std::nextafter(q, inf);
     while (q * 0.83 > gallons) q = std::nextafter(q, -inf);
     return q;
-}
-
-TEST_F(Vaskfuel, ChainIsFaceNeedleCoverSharingOneFailureList) {
-    GaugeHeader* gauge = gauge_named("vaskfuel");
-    const auto elements = bench::chain(gauge);
-    ASSERT_EQ(elements.size(), 3u);
-    struct Expected {
-        uint32_t kind, id;
-        Point position, pivot_offset;
-        uint32_t flags;
-    };
-    const Expected expected[] = {
-        {element_static_image, 0x2800, {0, 0}, {0, 0}, 0x1},
-        {element_needle, 0x3000, {78, 95}, {27, 3}, 0x3},
-        {element_static_image, 0x2900, {0, 0}, {0, 0}, 0x1},
-    };
-    for (size_t i = 0; i < elements.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        const ElementHeader& e = *elements[i];
-        EXPECT_EQ(e.kind, expected[i].kind);
-        EXPECT_EQ(e.resource_id, expected[i].id);
-        EXPECT_EQ(e.position.x, expected[i].position.x);
-        EXPECT_EQ(e.position.y, expected[i].position.y);
-        EXPECT_EQ(e.pivot_offset.x, expected[i].pivot_offset.x);
-        EXPECT_EQ(e.pivot_offset.y, expected[i].pivot_offset.y);
-        EXPECT_EQ(e.previous_position.x | e.previous_position.y, 0);
-        EXPECT_EQ(e.image_flags, expected[i].flags);
-        EXPECT_EQ(e.gauge, gauge);
-        EXPECT_EQ(e.previous, nullptr);
-        EXPECT_EQ(e.special_flags, 0u);
-        EXPECT_EQ(e.reserved, 0u);
-        EXPECT_EQ(e.failures, elements[0]->failures) << "all three share one list";
-    }
-    // Each element holds the next as its only child; the cover plate ends the chain.
-    EXPECT_EQ(elements[0]->children[1], nullptr);
-    EXPECT_EQ(elements[1]->children[0], elements[2]) << "the cover plate is the needle's child";
-    EXPECT_EQ(elements[1]->children[1], nullptr);
-    EXPECT_EQ(elements[2]->children, nullptr);
-    for (uint32_t word : reinterpret_cast<StaticImageElement*>(elements[0])->sim_words) EXPECT_EQ(word, 0u);
-    for (uint32_t word : reinterpret_cast<StaticImageElement*>(elements[2])->sim_words) EXPECT_EQ(word, 0u);
-
-    const FailureRecord* failures = elements[0]->failures;
-    const FailureRecord rows[] = {{20, 2, 0}, {10, 1, 0}, {0, 0, 0}};
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(failures[i].key, rows[i].key);
-        EXPECT_EQ(failures[i].action, rows[i].action);
-        EXPECT_EQ(failures[i].reserved, 0u);
-    }
-}
-
-TEST_F(Vaskfuel, NeedleHasNoSourceAndTurnsThirtySixDegreesPerUpdate) {
-    const NeedleElement* hand = needle();
-    EXPECT_EQ(hand->source.token, 0u);
-    EXPECT_EQ(hand->max_travel, 36);
-    EXPECT_NE(hand->value_function, nullptr);
-    for (uint32_t word : hand->sim_words_a) EXPECT_EQ(word, 0u);
-    for (uint32_t word : hand->sim_words_b) EXPECT_EQ(word, 0u);
-    for (uint32_t word : hand->sim_words_c) EXPECT_EQ(word, 0u);
 }
 
 // The two rows aim beyond the arc band; their directions are the 0 and 50 marks.
@@ -118,8 +57,6 @@ TEST_F(Vaskfuel, CalibrationRowsAreTheOuterZeroAndFiftyMarks) {
         EXPECT_NEAR(std::hypot(p.point.x - 78, p.point.y - 95), rows[i].distance, 0.06);
     }
 }
-
-TEST_F(Vaskfuel, MouseListOnlyCarriesTheTankGaugesTooltip) { expect_tooltip_only(gauge_named("vaskfuel"), 0xab26); }
 
 // Quantity readings turn into gallons (x 0.83, held to 0-50); level attitude
 // shows them on the outer scale, -12.5 where the inner scale shows them, and
@@ -193,8 +130,8 @@ TEST_F(Vaskfuel, EachCallReadsQuantityThenAttitudeIntoItsOwnRecords) {
         needle_value(quantity, -3.0);
         const auto& reads = bench::service_log().reads;
         ASSERT_EQ(reads.size(), 2u);
-        EXPECT_EQ(reads[0].token, quantity_token);
-        EXPECT_EQ(reads[1].token, attitude_token);
+        EXPECT_EQ(reads[0].token, vaskfuel::quantity_token);
+        EXPECT_EQ(reads[1].token, vaskfuel::attitude_token);
         EXPECT_NE(reads[0].var, reads[1].var);
         EXPECT_NE(reads[0].var, &hand->source) << "standalone records, not the needle's source";
         EXPECT_NE(reads[1].var, &hand->source);
@@ -210,8 +147,8 @@ TEST_F(Vaskfuel, EachCallReadsQuantityThenAttitudeIntoItsOwnRecords) {
     }
     // The element is not read: the function works without one.
     bench::service_log().clear();
-    bench::set_var(quantity_token, 50);
-    bench::set_var(attitude_token, 0);
+    bench::set_var(vaskfuel::quantity_token, 50);
+    bench::set_var(vaskfuel::attitude_token, 0);
     EXPECT_DOUBLE_EQ(hand->value_function(nullptr), 41.5);
     EXPECT_EQ(bench::service_log().reads.size(), 2u);
 }
@@ -457,17 +394,6 @@ TEST(VaskfuelPictures, CoverPlateHidesTheNeedlesHubAtEveryReading) {
     EXPECT_LE(tip, 50.0);
 }
 
-// The bench finds the drawn needle along both rows' directions, on their marks.
-TEST(VaskfuelPictures, BenchCheckFindsBothRowsOnTheirMarks) {
-    bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
-    const auto rows = bench::check_gauge(gauge_named("vaskfuel"), library);
-    ASSERT_EQ(rows.size(), 2u);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(bench::format(row));
-        EXPECT_TRUE(row.ok());
-    }
-}
-
 // Shown on the bench, the needle reads the true contents on the scale for the
 // attitude: 41.5 gallons on the outer scale level, on the inner one tail down.
 TEST_F(Vaskfuel, SettledNeedleReadsTheContentsOnTheScaleForTheAttitude) {
@@ -485,8 +411,8 @@ TEST_F(Vaskfuel, SettledNeedleReadsTheContentsOnTheScaleForTheAttitude) {
         SCOPED_TRACE(c.what);
         bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
         bench::GaugeRun run = bench::start_gauge(gauge_named("vaskfuel"), library);
-        bench::set_var(quantity_token, c.quantity);
-        bench::set_var(attitude_token, c.attitude);
+        bench::set_var(vaskfuel::quantity_token, c.quantity);
+        bench::set_var(vaskfuel::attitude_token, c.attitude);
         bench::settle(run);
         EXPECT_NEAR(angle_between(run.elements[1].angle, c.direction), 0.0, 0.1);
     }

@@ -1,0 +1,255 @@
+// What every gauge of the module shares, checked over all nine from one table
+// built from their geometry headers: each element chain with its records, the
+// failure lists, the tooltip-only mouse lists, and the bench's check of every
+// needle and icon. Each gauge's own test file keeps only its behaviour.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/check.h"
+#include "gauges/airspeed.h"
+#include "gauges/brake.h"
+#include "gauges/fuel_selector.h"
+#include "gauges/tanks.h"
+#include "gauges/temps.h"
+#include "gauges/vaskfuel.h"
+#include "resources/resource_ids.h"
+#include "tests/test_module.h"
+
+namespace {
+
+using Gauges = ModuleTest;
+
+// Image flags as the simulator reads them.
+constexpr uint32_t still = 0x1, moving = 0x3, back_plate = 0x11;
+
+// One element, in drawing order.
+struct Part {
+    uint32_t kind;
+    uint32_t bitmap;
+    uint32_t flags;
+    Point position;
+    Point pivot_offset = {0, 0};
+    // needles
+    uint32_t token = 0;
+    int32_t max_travel = 0;
+    std::span<const NonlinearityPoint> rows = {};
+};
+
+constexpr Part image(uint32_t bitmap, Point position = {0, 0}, uint32_t flags = still) {
+    return {.kind = element_static_image, .bitmap = bitmap, .flags = flags, .position = position};
+}
+
+constexpr Part needle(uint32_t bitmap, Point pivot, Point pivot_offset, uint32_t token, int32_t max_travel,
+                      std::span<const NonlinearityPoint> rows) {
+    return {.kind = element_needle, .bitmap = bitmap, .flags = moving, .position = pivot,
+            .pivot_offset = pivot_offset, .token = token, .max_travel = max_travel, .rows = rows};
+}
+
+struct Failure {
+    uint32_t key, action;
+};
+
+struct Gauge {
+    const char* name;
+    std::vector<Part> parts;
+    std::vector<Failure> failures;  // before the end row; none: no list at all
+    uint32_t help_id;               // of a tooltip-only mouse list; 0: the gauge has active areas
+};
+
+const std::vector<Gauge>& all_gauges() {
+    static const std::vector<Gauge> table = {
+        {"Airspeed",
+         {image(BMP_AIRSPEED_FACE),
+          needle(BMP_AIRSPEED_NEEDLE, airspeed::pivot, airspeed::needle_pivot, airspeed::token, airspeed::max_travel,
+                 airspeed::scale)},
+         {{21, 2}},
+         airspeed::help_id},
+        {"fuel0",
+         {image(BMP_FUEL0_FACE, tanks::main_face_position),
+          needle(BMP_FUEL0_NEEDLE, tanks::main_pivot, tanks::main_needle_pivot, tanks::main_tank.quantity_token,
+                 tanks::max_travel, tanks::main_scale)},
+         {{20, 2}, {10, 1}},
+         tanks::help_id},
+        {"fuel1",
+         {image(BMP_FUEL1_FACE, tanks::pair_face_position),
+          needle(BMP_TANK_NEEDLE, tanks::lower_pivot, tanks::short_needle_pivot, tanks::nose_tank.quantity_token,
+                 tanks::max_travel, tanks::nose_scale),
+          needle(BMP_TANK_NEEDLE, tanks::upper_pivot, tanks::short_needle_pivot, tanks::left_tank.quantity_token,
+                 tanks::max_travel, tanks::upper_scale)},
+         {{20, 2}, {10, 1}},
+         tanks::help_id},
+        {"fuel2",
+         {image(BMP_FUEL2_FACE, tanks::pair_face_position),
+          needle(BMP_TANK_NEEDLE, tanks::upper_pivot, tanks::short_needle_pivot, tanks::right_tank.quantity_token,
+                 tanks::max_travel, tanks::upper_scale)},
+         {{20, 2}, {10, 1}},
+         tanks::help_id},
+        {"oiltemp",
+         {image(BMP_OIL_FACE), needle(BMP_OIL_NEEDLE, temps::pivot, temps::needle_pivot, oiltemp::token,
+                                      temps::max_travel, oiltemp::scale)},
+         {{20, 2}},
+         oiltemp::help_id},
+        {"Radtemp",
+         {image(BMP_RAD_FACE), needle(BMP_RAD_NEEDLE, temps::pivot, temps::needle_pivot, radtemp::token,
+                                      temps::max_travel, radtemp::scale)},
+         {{20, 2}},
+         radtemp::help_id},
+        {"brake",
+         {image(BMP_BRAKE_FACE),
+          needle(BMP_BRAKE_MAIN_NEEDLE, brake::main_pivot, brake::main_needle_pivot, brake::main_token,
+                 brake::max_travel, brake::main_scale),
+          needle(BMP_BRAKE_PORT_NEEDLE, brake::port_pivot, brake::small_needle_pivot, brake::port_token,
+                 brake::max_travel, brake::port_scale),
+          needle(BMP_BRAKE_STARB_NEEDLE, brake::starb_pivot, brake::small_needle_pivot, brake::starb_token,
+                 brake::max_travel, brake::starb_scale)},
+         {{20, 2}},
+         brake::help_id},
+        {"fuel_selector",
+         {image(BMP_SELECTOR_PLATE, {0, 0}, back_plate),
+          {.kind = element_icon, .bitmap = BMP_SELECTOR_LEVER, .flags = moving, .position = {0, 0}}},
+         {},
+         0},
+        {"vaskfuel",
+         {image(BMP_CONTENTS_FACE),
+          needle(BMP_CONTENTS_NEEDLE, vaskfuel::pivot, vaskfuel::needle_pivot, 0, vaskfuel::max_travel,
+                 vaskfuel::scale),
+          image(BMP_CONTENTS_COVER)},
+         {{20, 2}, {10, 1}},
+         vaskfuel::help_id},
+    };
+    return table;
+}
+
+bool all_zero(std::span<const uint32_t> words) {
+    for (uint32_t word : words)
+        if (word) return false;
+    return true;
+}
+
+// Each element is the only child of the one before it; every record field the
+// module does not set is zero, and every element points back at its gauge.
+TEST_F(Gauges, EachIsOneChainOfItsDescribedElements) {
+    ASSERT_EQ(bench::gauges(module_under_test()).size(), all_gauges().size());
+    for (const Gauge& g : all_gauges()) {
+        SCOPED_TRACE(g.name);
+        GaugeHeader* gauge = gauge_named(g.name);
+        ASSERT_NE(gauge, nullptr);
+        const auto elements = bench::chain(gauge);
+        ASSERT_EQ(elements.size(), g.parts.size());
+        EXPECT_EQ(gauge->elements[1], nullptr) << "one element at the top";
+        for (size_t i = 0; i < elements.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "element " << i + 1);
+            const ElementHeader& e = *elements[i];
+            const Part& want = g.parts[i];
+            EXPECT_EQ(e.kind, want.kind);
+            EXPECT_EQ(e.resource_id, want.bitmap);
+            EXPECT_EQ(e.image_flags, want.flags);
+            EXPECT_EQ(e.position.x, want.position.x);
+            EXPECT_EQ(e.position.y, want.position.y);
+            EXPECT_EQ(e.pivot_offset.x, want.pivot_offset.x);
+            EXPECT_EQ(e.pivot_offset.y, want.pivot_offset.y);
+            EXPECT_EQ(e.previous_position.x | e.previous_position.y, 0);
+            EXPECT_EQ(e.gauge, gauge);
+            EXPECT_EQ(e.previous, nullptr);
+            EXPECT_EQ(e.special_flags, 0u);
+            EXPECT_EQ(e.reserved, 0u);
+            EXPECT_EQ(e.failures, elements[0]->failures) << "the gauge's elements share one failure list";
+            if (i + 1 < elements.size()) {
+                ASSERT_NE(e.children, nullptr);
+                EXPECT_EQ(e.children[0], elements[i + 1]);
+                EXPECT_EQ(e.children[1], nullptr);
+            } else {
+                EXPECT_EQ(e.children, nullptr) << "a missing child list is an empty reference";
+            }
+            if (e.kind == element_static_image) {
+                EXPECT_TRUE(all_zero(reinterpret_cast<const StaticImageElement&>(e).sim_words));
+            } else if (e.kind == element_icon) {
+                const auto& icon = reinterpret_cast<const IconElement&>(e);
+                EXPECT_EQ(icon.source.token, 0u) << "the icon reads no simulation variable";
+                EXPECT_EQ(icon.word_a, 0u);
+                EXPECT_TRUE(all_zero(icon.words_b));
+                EXPECT_TRUE(all_zero(icon.words_c));
+                EXPECT_NE(icon.value_function, nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(Gauges, NeedlesReadTheirTokensAtTheirTravelOnTheirScales) {
+    std::vector<const NonlinearityPoint*> tables;
+    for (const Gauge& g : all_gauges()) {
+        const auto elements = bench::chain(gauge_named(g.name));
+        ASSERT_EQ(elements.size(), g.parts.size()) << g.name;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (g.parts[i].kind != element_needle) continue;
+            SCOPED_TRACE(testing::Message() << g.name << " element " << i + 1);
+            const auto& hand = reinterpret_cast<const NeedleElement&>(*elements[i]);
+            const Part& want = g.parts[i];
+            EXPECT_EQ(hand.source.token, want.token);
+            EXPECT_TRUE(all_zero(hand.source.sim_words));
+            EXPECT_EQ(hand.max_travel, want.max_travel);
+            EXPECT_NE(hand.value_function, nullptr);
+            EXPECT_TRUE(all_zero(hand.sim_words_a));
+            EXPECT_TRUE(all_zero(hand.sim_words_b));
+            EXPECT_TRUE(all_zero(hand.sim_words_c));
+            ASSERT_EQ(hand.calibration_rows, want.rows.size());
+            for (size_t r = 0; r < want.rows.size(); ++r) {
+                SCOPED_TRACE(testing::Message() << "row " << r + 1);
+                EXPECT_EQ(hand.calibration[r].point.x, want.rows[r].point.x);
+                EXPECT_EQ(hand.calibration[r].point.y, want.rows[r].point.y);
+                EXPECT_EQ(hand.calibration[r].value, want.rows[r].value);
+                EXPECT_EQ(hand.calibration[r].degrees, 0.0);
+            }
+            for (const NonlinearityPoint* other : tables) EXPECT_NE(hand.calibration, other) << "a table of its own";
+            tables.push_back(hand.calibration);
+        }
+    }
+}
+
+// The described failure rows and the end row; each gauge has a list of its own.
+TEST_F(Gauges, FailureListsHoldTheirRows) {
+    std::vector<const FailureRecord*> lists;
+    for (const Gauge& g : all_gauges()) {
+        SCOPED_TRACE(g.name);
+        const FailureRecord* list = bench::chain(gauge_named(g.name)).front()->failures;
+        if (g.failures.empty()) {
+            EXPECT_EQ(list, nullptr) << "no failure changes this gauge";
+            continue;
+        }
+        ASSERT_NE(list, nullptr);
+        for (size_t i = 0; i <= g.failures.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << i + 1);
+            const Failure want = i < g.failures.size() ? g.failures[i] : Failure{0, 0};
+            EXPECT_EQ(list[i].key, want.key);
+            EXPECT_EQ(list[i].action, want.action);
+            EXPECT_EQ(list[i].reserved, 0u);
+        }
+        for (const FailureRecord* other : lists) EXPECT_NE(list, other);
+        lists.push_back(list);
+    }
+}
+
+TEST_F(Gauges, TooltipOnlyMouseListsCarryTheirHelpIds) {
+    for (const Gauge& g : all_gauges())
+        if (g.help_id) expect_tooltip_only(gauge_named(g.name), g.help_id);
+}
+
+// The bench turns every needle to each of its rows and finds it on its mark,
+// and finds every frame of every icon.
+TEST_F(Gauges, BenchCheckPassesForEveryNeedleRowAndIconFrame) {
+    for (const Gauge& g : all_gauges()) {
+        SCOPED_TRACE(g.name);
+        GaugeHeader* gauge = gauge_named(g.name);
+        bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
+        size_t rows = 0;
+        for (const Part& part : g.parts) rows += part.rows.size();
+        const auto checked = bench::check_gauge(gauge, library);
+        EXPECT_EQ(checked.size(), rows);
+        for (const auto& row : checked) EXPECT_TRUE(row.ok()) << bench::format(row);
+        for (const auto& icon : bench::check_icons(gauge, module_under_test()))
+            EXPECT_TRUE(icon.ok()) << bench::format(icon);
+    }
+}
+
+}  // namespace
