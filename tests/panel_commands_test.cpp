@@ -4,27 +4,15 @@
 // command line.
 #include "bench/cfg_commands.h"
 
-#include <sstream>
-
-#include "bench/cli.h"
 #include "bench/notes.h"
 #include "bench/panel_window.h"
+#include "tests/bench_run.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"
 
 namespace {
 
 using PanelCommands = ModuleTest;
-
-int run(const std::vector<std::string>& args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
-    std::ostringstream out, err;
-    const int code = bench::run_command(args, out, err);
-    if (out_text) *out_text = out.str();
-    if (err_text) *err_text = err.str();
-    return code;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsThePanelSheet) {
     const TempFolder folder("notes-window");
@@ -35,11 +23,11 @@ TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsT
     write_file(folder.path + "/panel.cfg", section);
 
     std::string out, err;
-    EXPECT_EQ(run({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
+    EXPECT_EQ(run_bench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
     EXPECT_TRUE(contains(out, "panel.cfg: 0 errors, 0 warnings; needle check at the panel's sizes: ")) << out;
     EXPECT_TRUE(contains(out, " calibration rows, 0 missed\n")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "only the summary line:\n" << out;
-    EXPECT_EQ(run({"panel", module_path(), "--cfg", folder.path + "/panel.cfg", "-o", folder.path + "/window.png"}, &out,
+    EXPECT_EQ(run_bench({"panel", module_path(), "--cfg", folder.path + "/panel.cfg", "-o", folder.path + "/window.png"}, &out,
                   &err),
               0)
         << err;
@@ -100,7 +88,7 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         for (const std::string& arg : c.args) all += arg + " ";
         SCOPED_TRACE(all);
         std::string out, err;
-        EXPECT_EQ(run(c.args, &out, &err), c.code) << out << err;
+        EXPECT_EQ(run_bench(c.args, &out, &err), c.code) << out << err;
         EXPECT_TRUE(contains(out + err, c.said)) << out << err;
     }
 }

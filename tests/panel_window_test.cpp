@@ -45,6 +45,17 @@ uint32_t over(const bench::Pixel& p, uint32_t backdrop) {
            channel(p.b, bench::blue(backdrop));
 }
 
+// Pixel (x, y) of the image at half its size: the average of a 2 x 2 block.
+bench::Pixel halved(const bench::Image& image, int x, int y) {
+    bench::Pixel sum;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const bench::Pixel& p = image.at(2 * x + i, 2 * y + j);
+            sum.r += p.r / 4, sum.g += p.g / 4, sum.b += p.b / 4, sum.a += p.a / 4;
+        }
+    return sum;
+}
+
 int distance(uint32_t a, uint32_t b) {
     return std::max({std::abs(bench::red(a) - bench::red(b)), std::abs(bench::green(a) - bench::green(b)),
                      std::abs(bench::blue(a) - bench::blue(b))});
@@ -70,13 +81,7 @@ TEST_F(PanelWindow, ABackgroundPictureFillsTheWindowUnderItsGauges) {
     int differ = 0;
     for (int y = 0; y < 78; ++y)
         for (int x = 0; x < 78; ++x) {
-            bench::Pixel sum;
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) {
-                    const bench::Pixel& p = own.at(2 * x + i, 2 * y + j);
-                    sum.r += p.r / 4, sum.g += p.g / 4, sum.b += p.b / 4, sum.a += p.a / 4;
-                }
-            differ += distance(drawn->image.rgb(100 + x, y), over(sum, 0x2020c0)) > 2;
+            differ += distance(drawn->image.rgb(100 + x, y), over(halved(own, x, y), 0x2020c0)) > 2;
         }
     EXPECT_EQ(differ, 0);
 }
@@ -104,13 +109,7 @@ TEST_F(PanelWindow, GaugesAtTheirOwnSizeStretchedAndAtAWidthAlone) {
         }
     for (int y = 0; y < 78; ++y)
         for (int x = 0; x < 78; ++x) {
-            bench::Pixel sum;
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) {
-                    const bench::Pixel& p = own.at(2 * x + i, 2 * y + j);
-                    sum.r += p.r / 4, sum.g += p.g / 4, sum.b += p.b / 4, sum.a += p.a / 4;
-                }
-            differ[2] += distance(drawn->image.rgb(600 + x, y), over(sum, back)) > 2;
+            differ[2] += distance(drawn->image.rgb(600 + x, y), over(halved(own, x, y), back)) > 2;
         }
     EXPECT_EQ(differ[0], 0) << "at its own size";
     EXPECT_EQ(differ[1], 0) << "stretched to twice its width";

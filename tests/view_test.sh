@@ -57,6 +57,15 @@ wait_for() {
 
 state() { sed -n "s/^$1 //p" "$work/state"; }
 
+# Escape closes the window, which must end with status 0; $1 names it.
+close_window() {
+    xdotool key Escape
+    status=0
+    wait "$view_pid" || status=$?
+    view_pid=""
+    [ $status = 0 ] || fail "$1 ended with status $status"
+}
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=100
@@ -208,11 +217,7 @@ n=$(differing Airspeed "$work/airspeed-200.png" "" 100)
 took=$((($(date +%s%N) - started) / 1000000))
 [ "$n" = 0 ] || fail "at 18 updates a second the needle never got to 200 kn ($n pixels differ)"
 [ $took -ge 1500 ] || fail "the needle turned 236 degrees in $took ms: faster than 6 degrees 18 times a second"
-xdotool key Escape
-status=0
-wait "$view_pid" || status=$?
-view_pid=""
-[ $status = 0 ] || fail "the live window ended with status $status"
+close_window "the live window"
 echo "view_test: at 18 updates a second the needle reached 200 kn after $took ms"
 
 # ---- a dropped panel.cfg ----------------------------------------------------
@@ -249,13 +254,8 @@ wait_for '^hover fuel_selector row [0-9]* cursor 5$'
 xdotool click 1
 wait_for '^event fuel_selector row [0-9]*: key event 65955 (0x101A3) value 0$'
 wait_for '^frame fuel_selector 0x2703$'
-sleep 1.1
-sed -i 's/20, 10, 90/20, 10, 180/' "$drop/panel.cfg"
+sed -i 's/20, 10, 90/20, 10, 180/' "$drop/panel.cfg"  # a new size, whatever the clock keeps
 wait_for '^loads 2$'
 wait_for '^gauge fuel_selector 20 10 180 184$'
-xdotool key Escape
-status=0
-wait "$view_pid" || status=$?
-view_pid=""
-[ $status = 0 ] || fail "the window on the dropped panel.cfg ended with status $status"
+close_window "the window on the dropped panel.cfg"
 echo "view_test: a dropped panel.cfg opened its window; a click on the halved fuel cock reached OFF; an edit reloaded"
