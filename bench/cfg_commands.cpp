@@ -120,6 +120,11 @@ int check_cfg(const Options& options, std::ostream& out) {
             const std::tuple<GaugeHeader*, double, double> size{placed.gauge, at.kx, at.ky};
             if (std::find(checked.begin(), checked.end(), size) != checked.end()) continue;
             checked.push_back(size);
+            if (placed.frame.width * at.kx > bmp_max_side || placed.frame.height * at.ky > bmp_max_side) {
+                out << cfg.path << ":" << placed.line->line << ": " << placed.line->key
+                    << " is drawn larger than the bench checks (" << bmp_max_side << " pixels); needle check left out\n";
+                continue;
+            }
             for (const RowCheck& row : check_gauge(placed.gauge, pictures, at.kx, at.ky)) {
                 ++rows;
                 if (row.ok()) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,13 +80,17 @@ bool looks_numeric(std::string_view field) {
     return i < field.size() && is_digit(field[i]);
 }
 
-// A plain decimal number ("12", "-3", "10.5"), nothing else (no hex, inf, nan).
+// Largest position or size the bench takes, either way.
+constexpr double largest = 1e6;
+
+// A plain decimal number ("12", "-3", "10.5") within +-largest, nothing else
+// (no hex, inf, nan).
 std::optional<double> number(std::string_view field) {
     if (!looks_numeric(field)) return std::nullopt;
     if (field[0] == '+') field.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    if (error != std::errc() || end != field.data() + field.size() || std::fabs(value) > largest) return std::nullopt;
     return value;
 }
 
@@ -265,7 +270,7 @@ private:
             if (i >= 3 && !field.empty() && !looks_numeric(field)) break;  // PARAM starts here
             fail(std::string(key) + ": " + (field.empty() ? "the " + std::string(names[i]) + " is empty"
                                                            : "the " + std::string(names[i]) + " " + in_quotes(field) +
-                                                                 " is not a number") +
+                                                                 " is not a number within +-1000000") +
                  usage);
             return std::nullopt;
         }

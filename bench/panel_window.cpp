@@ -107,16 +107,17 @@ void size_window(WindowLayout& layout) {
     layout.height = std::max(1, int(std::lround(height)));
 }
 
-// A rectangle outline, `ink` 1 px wide, and its fill.
+// A rectangle outline, `ink` 1 px wide, and its fill; only what is on the canvas.
 void draw_box(Image& canvas, int x0, int y0, int x1, int y1, uint32_t ink) {
     const Pixel fill = opaque(ink, 0.22f), edge = opaque(ink);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) blend_at(canvas, x, y, x == x0 || x == x1 || y == y0 || y == y1 ? edge : fill);
+    for (int y = std::max(y0, 0); y <= std::min(y1, canvas.height - 1); ++y)
+        for (int x = std::max(x0, 0); x <= std::min(x1, canvas.width - 1); ++x)
+            blend_at(canvas, x, y, x == x0 || x == x1 || y == y0 || y == y1 ? edge : fill);
 }
 
 void draw_placeholder(Image& canvas, const WindowLayout& layout, const PlacedGauge& placed) {
     const uint32_t ink = placed.ours ? unknown_colour : placeholder_colour;
-    const int x = int(std::lround(placed.x * layout.kx())), y = int(std::lround(placed.y * layout.ky()));
+    const int x = to_pixel(std::round(placed.x * layout.kx())), y = to_pixel(std::round(placed.y * layout.ky()));
     const std::string label = placed.line->module + "!" + placed.line->gauge + (placed.ours ? " ?" : "");
     if (!placed.sized) {
         for (int d = -marker_reach; d <= marker_reach; ++d) {
@@ -126,8 +127,8 @@ void draw_placeholder(Image& canvas, const WindowLayout& layout, const PlacedGau
         draw_text(canvas, x + marker_reach + 2, y - 3, label, ink);
         return;
     }
-    const int x1 = int(std::lround((placed.x + placed.width) * layout.kx())) - 1;
-    const int y1 = int(std::lround((placed.y + placed.height) * layout.ky())) - 1;
+    const int x1 = to_pixel(std::round((placed.x + placed.width) * layout.kx())) - 1;
+    const int y1 = to_pixel(std::round((placed.y + placed.height) * layout.ky())) - 1;
     draw_box(canvas, x, y, std::max(x, x1), std::max(y, y1), ink);
     draw_text(canvas, x + 3, y + 3, label, ink);
 }

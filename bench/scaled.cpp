@@ -17,8 +17,8 @@ std::vector<Span> spans(int canvas_from, int canvas_to, double at, double k, int
     std::vector<Span> out;
     for (int c = canvas_from; c < canvas_to; ++c) {
         const double from = (c - at) / k, to = (c + 1 - at) / k;  // image coordinates
-        Span span{.first = std::max(0, int(std::floor(from))), .weights = {}};
-        const int last = std::min(size, int(std::ceil(to)));
+        Span span{.first = std::max(0, to_pixel(std::floor(from))), .weights = {}};
+        const int last = std::min(size, to_pixel(std::ceil(to)));
         for (int i = span.first; i < last; ++i)
             span.weights.push_back((std::min(to, i + 1.0) - std::max(from, double(i))) / (to - from));
         out.push_back(std::move(span));
@@ -30,8 +30,8 @@ std::vector<Span> spans(int canvas_from, int canvas_to, double at, double k, int
 
 void draw_stretched(Image& canvas, const Image& image, double x, double y, double kx, double ky) {
     if (kx <= 0 || ky <= 0 || image.width <= 0 || image.height <= 0) return;
-    const int x0 = std::max(0, int(std::floor(x))), x1 = std::min(canvas.width, int(std::ceil(x + image.width * kx)));
-    const int y0 = std::max(0, int(std::floor(y))), y1 = std::min(canvas.height, int(std::ceil(y + image.height * ky)));
+    const int x0 = std::max(0, to_pixel(std::floor(x))), x1 = std::min(canvas.width, to_pixel(std::ceil(x + image.width * kx)));
+    const int y0 = std::max(0, to_pixel(std::floor(y))), y1 = std::min(canvas.height, to_pixel(std::ceil(y + image.height * ky)));
     if (x0 >= x1 || y0 >= y1) return;
     const std::vector<Span> columns = spans(x0, x1, x, kx, image.width);
     const std::vector<Span> rows = spans(y0, y1, y, ky, image.height);
@@ -87,8 +87,8 @@ Image draw_sized(const GaugeRun& run, Pictures& pictures, int width, int height)
 }
 
 Point to_gauge(const GaugeFrame& frame, const Placement& at, int px, int py) {
-    return {frame.origin.x + int32_t(std::floor((px + 0.5 - at.x) / at.kx)),
-            frame.origin.y + int32_t(std::floor((py + 0.5 - at.y) / at.ky))};
+    return {frame.origin.x + to_pixel(std::floor((px + 0.5 - at.x) / at.kx)),
+            frame.origin.y + to_pixel(std::floor((py + 0.5 - at.y) / at.ky))};
 }
 
 }  // namespace bench

@@ -9,6 +9,12 @@
 
 namespace bench {
 
+// A canvas coordinate as a whole number, held within +-2^24 so that nothing
+// off the canvas, however far, overflows.
+inline int to_pixel(double value) {
+    return value > 16777216.0 ? 16777216 : value < -16777216.0 ? -16777216 : int(value);  // NaN: 0
+}
+
 // Draws `image` over `canvas` with its top-left corner at (x, y), each of its
 // pixels covering kx by ky canvas pixels (fractions too). Each canvas pixel
 // takes the average of the image area it covers, so shrinking keeps thin lines

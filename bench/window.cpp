@@ -318,8 +318,9 @@ void write_state(const View& view) {
                 const auto placed = std::find_if(layout.gauges.begin(), layout.gauges.end(),
                                                  [&](const PlacedGauge& p) { return p.run == int(g); });
                 const Placement at = layout.placement(*placed);
-                out << std::lround(at.x) << " " << std::lround(at.y) << " " << std::lround(placed->frame.width * at.kx)
-                    << " " << std::lround(placed->frame.height * at.ky) << "\n";
+                out << to_pixel(std::round(at.x)) << " " << to_pixel(std::round(at.y)) << " "
+                    << to_pixel(std::round(placed->frame.width * at.kx)) << " "
+                    << to_pixel(std::round(placed->frame.height * at.ky)) << "\n";
             } else {
                 const Point place = view.loaded->panel.places[g];
                 out << place.x << " " << place.y << " " << run.width << " " << run.height << "\n";

@@ -116,6 +116,8 @@ const Row rows[] = {
      "Window00 ! 2:E 3:E", "the X \"ten\" is not a number"},
     {"a mistyped size", "[Window00]\ngauge00=Brenik!fuel0, 1, 2, 3O, 30\ngauge01=Brenik!fuel1, 1, 2, 30, 0\n",
      "Window00 ! 2:E 3:E", "the width W \"3O\" is not a number"},
+    {"numbers out of all reason", "[Window00]\ngauge00=Brenik!fuel0, 10000000000, 2\ngauge01=Brenik!fuel1, 1, 2, 3, 2000000\n",
+     "Window00 ! 2:E 3:E", "the X \"10000000000\" is not a number within +-1000000"},
     {"no module or gauge name", "[Window00]\ngauge00=fuel0, 1, 2\ngauge01=Brenik!, 1, 2\ngauge02=!fuel0, 1, 2\n",
      "Window00 ! 2:E 3:E 4:E", "is not MODULE!GAUGE"},
     {"a section header without ]", "[Window00\ngauge00=Brenik!fuel0,1,2\n[Window01]\n", "Window01 ! 1:E", "write [Window00]"},
@@ -140,7 +142,7 @@ TEST(PanelCfg, FindingsNameTheFileAndLine) {
     const bench::PanelCfg cfg = bench::parse_panel_cfg("[Window00]\n\ngauge00=Brenik!fuel0, x, 1\n", "dir/panel.cfg");
     ASSERT_EQ(cfg.findings.size(), 1u);
     EXPECT_EQ(bench::format(cfg.findings[0], cfg.path),
-              "dir/panel.cfg:3: error: gauge00: the X \"x\" is not a number; write gauge00=MODULE!GAUGE, X, Y[, W[, H]]");
+              "dir/panel.cfg:3: error: gauge00: the X \"x\" is not a number within +-1000000; write gauge00=MODULE!GAUGE, X, Y[, W[, H]]");
     EXPECT_TRUE(cfg.has_errors());
 }
 

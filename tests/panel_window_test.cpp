@@ -154,6 +154,10 @@ TEST_F(PanelWindow, OtherModulesGaugesArePlaceholdersWithTheirNames) {
     EXPECT_EQ(image.rgb(200, 150), 0xf0c040u);
     EXPECT_EQ(image.rgb(204, 150), 0xf0c040u);
     EXPECT_EQ(image.rgb(200, 146), 0xf0c040u);
+    // A box far larger than the window is drawn as far as the window goes.
+    auto huge = draw(folder, "[Window00]\nsize_mm=30,20\ngauge00=Radios!Sky, -500000, -500000, 1000000, 1000000\n");
+    EXPECT_NE(huge->image.rgb(15, 10), back);
+    EXPECT_EQ(huge->image.rgb(15, 10), huge->image.rgb(0, 0));
     // A name this module does not have is a placeholder too, in red.
     EXPECT_EQ(image.rgb(20, 100), 0xff5050u);
     EXPECT_EQ(drawn->layout.runs.size(), 0u);
