@@ -1,23 +1,40 @@
 #!/bin/sh
 # Redraws the README's pictures in docs/ with the bench, from the built module
 # (run scripts/build.sh first). Commit docs/ afterwards.
+# With --list it only prints the files it would write, one a line.
 set -eu
 cd "$(dirname "$0")/.."
 prefix="$PWD/build/win32/wineprefix"
 module=build/win32/Brenik.gau
+list=false
+[ "${1:-}" = --list ] && list=true
 bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@" >/dev/null; }
-# Each gauge over the panel's backdrop colour, as a panel shows its see-through parts.
-shot() { file=$1; gauge=$2; shift 2; bench render $module "$gauge" --scale 2 --backdrop "$@" -o "docs/gallery/$file.png"; }
+# writes FILE: true when FILE is to be written; with --list prints it instead.
+writes() {
+    if $list; then echo "$1"; return 1; fi
+}
+# shot NAME GAUGE OPTIONS...: docs/gallery/NAME.png, one gauge enlarged twice,
+# over the panel's backdrop colour, as a panel shows its see-through parts.
+shot() {
+    shot_file=docs/gallery/$1.png shot_gauge=$2
+    shift 2
+    writes "$shot_file" || return 0
+    bench render $module "$shot_gauge" --scale 2 --backdrop "$@" -o "$shot_file"
+}
 numbers=build/native/art/gauge-numbers
-[ -f $module ] && [ -x $numbers ] || { echo "gallery: build the module first (scripts/build.sh)" >&2; exit 1; }
-# The gauges' tokens, full-scale readings and click points, from their geometry headers.
-eval "$($numbers)"
-rm -rf docs/gallery
-mkdir -p docs/gallery
+if $list; then
+    set +u  # the gauges' numbers are not needed to name the files
+else
+    [ -f $module ] && [ -x $numbers ] || { echo "gallery: build the module first (scripts/build.sh)" >&2; exit 1; }
+    # The gauges' tokens, full-scale readings and click points, from their geometry headers.
+    eval "$($numbers)"
+    rm -rf docs/gallery
+    mkdir -p docs/gallery
+fi
 
 . scripts/flight.sh
 # shellcheck disable=SC2086
-bench panel $module $flight -o docs/panel.png
+writes docs/panel.png && bench panel $module $flight -o docs/panel.png
 
 shot airspeed-130kn Airspeed --set $airspeed_token=130
 shot airspeed-420kn Airspeed --set $airspeed_token=420
@@ -46,7 +63,7 @@ shot radtemp-90C Radtemp --set $radtemp_token=653.67
 # A designer's panel.cfg (docs/designer/panel.cfg) over a background bitmap
 # drawn here: a 640 x 400 panel plate with screws, a recess and a red line,
 # saved as an uncompressed 8-bit BMP as panel backgrounds are.
-convert -size 640x400 gradient:'#596157'-'#31372f' \
+writes docs/designer/panel.bmp && convert -size 640x400 gradient:'#596157'-'#31372f' \
     -fill none -stroke '#1d211c' -strokewidth 3 -draw "roundrectangle 4,4 635,395 16,16" \
     -stroke '#6e776b' -strokewidth 1 -draw "roundrectangle 8,8 631,391 13,13" \
     -stroke none -fill '#252a24' -draw "roundrectangle 440,8 631,200 10,10" \
@@ -57,5 +74,5 @@ convert -size 640x400 gradient:'#596157'-'#31372f' \
     -draw "circle 616,376 619,376" \
     -type Palette -colors 128 -compress None BMP3:docs/designer/panel.bmp
 # shellcheck disable=SC2086
-bench panel $module $flight --cfg docs/designer/panel.cfg -o docs/designer/preview.png
-echo "wrote docs/panel.png, docs/gallery/*.png and docs/designer/preview.png"
+writes docs/designer/preview.png && bench panel $module $flight --cfg docs/designer/panel.cfg -o docs/designer/preview.png
+$list || echo "wrote docs/panel.png, docs/gallery/*.png and docs/designer/preview.png"
