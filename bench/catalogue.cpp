@@ -12,7 +12,7 @@ namespace {
 
 // Units the simulator's variables come in, each list led by the simulator's own.
 constexpr double knots_per_mph = 1609.344 / 1852.0;
-constexpr std::array speed_units{Unit{"kn"}, Unit{"kt"}, Unit{"mph", knots_per_mph}, Unit{"km/h", 1000.0 / 1852.0}};
+constexpr std::array speed_units{Unit{"kn"}, Unit{"mph", knots_per_mph}, Unit{"km/h", 1000.0 / 1852.0}, Unit{"kt"}};
 constexpr std::array temperature_units{Unit{"R"}, Unit{"C", 1.8, 491.67}, Unit{"F", 1, 459.67}, Unit{"K", 1.8}};
 constexpr std::array angle_units{Unit{"deg"}};
 constexpr std::array fuel_units{Unit{"gal"}};
@@ -33,9 +33,9 @@ constexpr std::array<Variable, 16> catalogue{{
      raw_units},
     {384, "NOSE tank capacity", "gallons", "", "", "", fuel_units},
     {385, "NOSE tank quantity", "gallons", "percent of its capacity (384) left empty", "% empty",
-     "the NOSE scale turns the other way, so its needle reads the empty part", fuel_units},
-    {387, "fuel quantity, pitch-corrected gauge", "gallons", "dial gallons, 0.83 x the reading", "gal",
-     "corrected on the dial for the pitch attitude (77)", fuel_units},
+     "the NOSE scale runs the other way, so the needle shows the contents", fuel_units},
+    {387, "fuel quantity (pitch-corrected gauge)", "gallons", "gallons, 0.83 x the reading", "gal",
+     "corrected for the pitch attitude, 77", fuel_units},
     {416, "oil temperature", "degrees Rankine", "degrees Celsius", "C", "", temperature_units},
     {417, "radiator temperature", "degrees Rankine", "degrees Celsius", "C", "", temperature_units},
 }};
@@ -90,9 +90,15 @@ std::string describe_variable(uint32_t token) {
     std::string text = std::to_string(token) + " ";
     if (!variable) return text + "(not in the catalogue)";
     text += std::string(variable->name) + ", " + std::string(variable->unit);
-    if (!variable->dial_unit.empty()) text += " -> " + std::string(variable->dial_unit) + " on the dial";
+    if (!variable->dial_unit.empty()) text += " -> " + std::string(variable->dial_unit);
     if (!variable->note.empty()) text += " (" + std::string(variable->note) + ")";
     return text;
+}
+
+std::string token_with_name(uint32_t token) {
+    const Variable* variable = find_variable(token);
+    return std::to_string(token) +
+           (variable ? " (" + std::string(variable->name) + ", " + std::string(variable->unit) + ")" : "");
 }
 
 std::string variable_name(uint32_t token) {
@@ -243,6 +249,7 @@ std::vector<AreaLabel> label_areas(GaugeHeader* gauge) {
         if (!shown.empty())
             for (size_t i = 0; i < labels.size(); ++i)
                 if (same_values(after[i], before)) {
+                    labels[i].shown = true;
                     const MouseBox& box = labels[i].area->box;
                     call_mouse_handler(*labels[i].area, gauge, {box.x + box.width / 2, box.y + box.height / 2},
                                        labels[i].area->mouse_flags);

@@ -37,8 +37,11 @@ std::span<const Variable> variables();
 const Variable* find_variable(uint32_t token);
 
 // One line for the designer: "416 oil temperature, degrees Rankine -> degrees
-// Celsius on the dial"; an unknown token reads "999 (not in the catalogue)".
+// Celsius" (the simulator's unit, then what the dial shows); an unknown token
+// reads "999 (not in the catalogue)".
 std::string describe_variable(uint32_t token);
+// "61 (airspeed, knots)", or "999" when unknown.
+std::string token_with_name(uint32_t token);
 // The name alone, or "token 999" when unknown.
 std::string variable_name(uint32_t token);
 
@@ -50,7 +53,7 @@ std::string variable_name(uint32_t token);
 double parse_value(uint32_t token, std::string_view text, std::string_view default_unit = {});
 // The unit of `token` whose symbol is `symbol`, or null (also for unknown tokens).
 const Unit* find_unit(uint32_t token, std::string_view symbol);
-// "kn, mph, km/h", for messages.
+// "kn, mph, km/h, kt", for messages.
 std::string unit_list(uint32_t token);
 
 // A TOKEN as typed: decimal or 0x-hex, a positive 32-bit number. Throws Error.
@@ -83,6 +86,7 @@ struct AreaLabel {
     int row = 0;              // 1-based row in the mouse list
     std::string label;        // the label of the event its handler sends, e.g. "NOSE RIGHT"; "" if none known
     std::vector<EventCall> events;  // what its handler sent
+    bool shown = false;             // a click here shows what the gauge's icons showed before labelling
 };
 
 // Labels every active area (kind 2 with a handler) of a gauge by the key event

@@ -5,16 +5,60 @@
 #include <cstdio>
 #include <ostream>
 
+#include "bench/catalogue.h"
 #include "bench/cfg_commands.h"
 #include "bench/check.h"
 #include "bench/notes.h"
 #include "bench/panel.h"
+#include "bench/replay.h"
 #include "bench/scaled.h"
+#include "bench/values.h"
 #include "model/dial.h"
 
 namespace bench {
 
 namespace {
+
+// The variables a command starts from, in a fresh simulation: the shipped
+// moment in flight where `flight` (unless --zero), or the --values file, then
+// each --set. Tokens the user gave that no gauge reads are warned about on err.
+void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
+    sim_vars().clear();
+    std::vector<uint32_t> read;
+    bool known = false;
+    auto warn = [&](const std::vector<uint32_t>& given, const std::string& where) {
+        if (given.empty()) return;
+        if (!known) read = tokens_read(module), known = true;
+        err << unread_warnings(given, read, where, module.path);
+    };
+    if (!options.values.empty()) {
+        const ValueSet set = load_values(options.values);
+        std::vector<uint32_t> given;
+        for (const auto& value : set.values) given.push_back(value.first);
+        warn(given, options.values);
+        apply(set);
+    } else if (flight && !options.zero) {
+        apply(flight_values());
+    }
+    for (const auto& [token, value] : options.sets) {
+        warn({token}, "--set " + std::to_string(token));
+        set_var(token, value);
+    }
+}
+
+// "156x156", or for a gauge drawn wider than its background
+// "156x156 background, 165x156 drawn (background at (9, 0))".
+std::string size_text(const GaugeRun& run, Pictures& pictures) {
+    const ElementHeader* background = run.elements.front().element;
+    const Bitmap& bitmap = pictures.get(background->resource_id);
+    char text[160];
+    if (run.width == bitmap.width && run.height == bitmap.height && !background->position.x && !background->position.y)
+        std::snprintf(text, sizeof text, "%dx%d", bitmap.width, bitmap.height);
+    else
+        std::snprintf(text, sizeof text, "%dx%d background, %dx%d drawn (background at (%d, %d))", bitmap.width,
+                      bitmap.height, run.width, run.height, int(background->position.x), int(background->position.y));
+    return text;
+}
 
 // ---- list ------------------------------------------------------------------
 
@@ -22,7 +66,7 @@ namespace {
 // function refreshes itself through host_read_var (found by calling it once).
 template <typename Call>
 std::string tokens_read(uint32_t source, Call call, bool& fine) {
-    std::string text = source ? "token " + std::to_string(source) : "no source variable";
+    std::string text = source ? "token " + token_with_name(source) : "no source variable";
     const size_t before = service_log().reads.size();
     try {
         call();
@@ -37,7 +81,7 @@ std::string tokens_read(uint32_t source, Call call, bool& fine) {
     }
     for (size_t i = 0; i < own.size(); ++i)
         text += (i > 0 ? ", " : own.size() > 1 ? "; its value function reads tokens " : "; its value function reads token ") +
-                std::to_string(own[i]);
+                token_with_name(own[i]);
     return text;
 }
 
@@ -48,9 +92,7 @@ bool list(const Module& module, std::ostream& out) {
     Pictures pictures{.module = &module, .bitmaps = {}};
     for (GaugeHeader* gauge : gauges(module)) {
         const GaugeRun run = start_gauge(gauge, pictures);
-        const Bitmap& background = pictures.get(run.elements.front().element->resource_id);
-        std::snprintf(line, sizeof line, "%s  %dx%d\n", gauge->name, background.width, background.height);
-        out << line;
+        out << gauge->name << "  " << size_text(run, pictures) << "\n";
         for (const ElementState& state : run.elements) {
             const ElementHeader* element = state.element;
             std::snprintf(line, sizeof line, "  %-12s at (%d, %d)", describe(*element).c_str(), int(element->position.x),
@@ -72,6 +114,13 @@ bool list(const Module& module, std::ostream& out) {
             }
             out << "\n";
         }
+        std::vector<AreaLabel> labels;
+        try {
+            labels = label_areas(gauge);
+        } catch (const Error& error) {
+            fine = false;
+            out << "  mouse areas  FAILED: " << error.what() << "\n";
+        }
         int row = 0;
         for (const MouseRect* rect = gauge->mouse_rects; rect && rect->kind != mouse_end && row < 1000; ++rect) {
             ++row;
@@ -80,9 +129,13 @@ bool list(const Module& module, std::ostream& out) {
                 out << line;
             }
             if (rect->kind == mouse_area) {
-                std::snprintf(line, sizeof line, "  mouse area   row %d: (%d, %d) %dx%d, cursor %d, flags 0x%08X%s\n", row,
-                              int(rect->box.x), int(rect->box.y), int(rect->box.width), int(rect->box.height),
-                              int(rect->cursor), unsigned(rect->mouse_flags), rect->handler ? "" : ", no handler");
+                const char* label = "";
+                for (const AreaLabel& area : labels)
+                    if (area.area == rect && !area.label.empty()) label = area.label.c_str();
+                std::snprintf(line, sizeof line, "  mouse area   row %d: (%d, %d) %dx%d,%s%s%s cursor %d, flags 0x%08X%s\n",
+                              row, int(rect->box.x), int(rect->box.y), int(rect->box.width), int(rect->box.height),
+                              *label ? " " : "", label, *label ? "," : "", int(rect->cursor), unsigned(rect->mouse_flags),
+                              rect->handler ? "" : ", no handler");
                 out << line;
             }
         }
@@ -101,13 +154,19 @@ void print_click(GaugeHeader* gauge, Point point, const ClickResult& result, std
         return;
     }
     const MouseBox& box = result.area->box;
-    std::snprintf(line, sizeof line, "%s: (%d, %d) is in mouse area row %d (%d, %d) %dx%d; handler called with flags 0x%08X, returned %d\n",
-                  gauge->name, int(point.x), int(point.y), result.row, int(box.x), int(box.y), int(box.width),
+    std::string_view label;
+    for (const EventCall& event : result.events)
+        if (const KeyEvent* known = find_event(event.event_id)) label = known->label;
+    std::snprintf(line, sizeof line, "%s: (%d, %d) is in mouse area row %d%s%.*s (%d, %d) %dx%d; handler called with flags 0x%08X, returned %d\n",
+                  gauge->name, int(point.x), int(point.y), result.row, label.empty() ? "" : " ", int(label.size()),
+                  label.data(), int(box.x), int(box.y), int(box.width),
                   int(box.height), unsigned(result.flags), int(result.returned));
     out << line;
     for (const EventCall& event : result.events) {
-        std::snprintf(line, sizeof line, "  key event %u (0x%X) value %u\n", unsigned(event.event_id), unsigned(event.event_id),
-                      unsigned(event.value));
+        const KeyEvent* known = find_event(event.event_id);
+        std::snprintf(line, sizeof line, "  key event %u (0x%X) value %u%s%s\n", unsigned(event.event_id),
+                      unsigned(event.event_id), unsigned(event.value), known ? ": " : "",
+                      known ? std::string(known->name).c_str() : "");
         out << line;
     }
     if (result.events.empty()) out << "  no key event sent\n";
@@ -115,9 +174,6 @@ void print_click(GaugeHeader* gauge, Point point, const ClickResult& result, std
 
 // ---- render and panel ------------------------------------------------------
 
-void apply(const Options& options) {
-    for (const auto& [token, value] : options.sets) set_var(token, value);
-}
 
 void write(const Image& image, const Options& options, std::ostream& out) {
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
@@ -144,11 +200,11 @@ void describe_needles(const GaugeRun& run, int updates, std::ostream& out) {
     }
 }
 
-int render(const Options& options, std::ostream& out) {
+int render(const Options& options, std::ostream& out, std::ostream& err) {
     Module module = load_module(options.module);
     GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
-    apply(options);
+    start_values(options, module, false, err);
     for (Point point : options.clicks) print_click(gauge, point, click(gauge, point), out);
     Pictures pictures{.module = &module, .bitmaps = {}};
     GaugeRun run = start_gauge(gauge, pictures);
@@ -168,10 +224,10 @@ int render(const Options& options, std::ostream& out) {
     return 0;
 }
 
-int panel(const Options& options, std::ostream& out) {
+int panel(const Options& options, std::ostream& out, std::ostream& err) {
     Module module = load_module(options.module);
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
-    apply(options);
+    start_values(options, module, true, err);
     Pictures pictures{.module = &module, .bitmaps = {}};
     Panel sheet = start_panel(module, pictures);
     for (GaugeRun& run : sheet.runs) settle(run);
@@ -240,9 +296,9 @@ double time_frames(Frame frame) {
     return std::chrono::duration<double, std::milli>(elapsed).count() / frames;
 }
 
-int benchmark(const Options& options, std::ostream& out) {
+int benchmark(const Options& options, std::ostream& out, std::ostream& err) {
     Module module = load_module(options.module);
-    apply(options);
+    start_values(options, module, false, err);
     Pictures pictures{.module = &module, .bitmaps = {}};
     Panel sheet = start_panel(module, pictures);
     const Image blank = draw_panel(sheet, pictures, true);
@@ -284,6 +340,25 @@ std::string program_folder() {
     return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
 }
 
+// ---- replay ----------------------------------------------------------------
+
+int replay(const Options& options, std::ostream& out, std::ostream& err) {
+    Module module = load_module(options.module);
+    if (options.output.empty()) throw UsageError("give the folder for the frames with -o DIR");
+    std::vector<GaugeHeader*> chosen;
+    for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));
+    const Timeline timeline = load_timeline(options.flight);
+    start_values(options, module, true, err);
+    err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
+    const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every);
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s, %s to %s\n",
+                  options.flight.c_str(), timeline.end - timeline.start, written.updates, updates_per_second,
+                  written.frames, written.frames == 1 ? "" : "s", written.first.c_str(), written.last.c_str());
+    out << line;
+    return 0;
+}
+
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
@@ -302,10 +377,11 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             Module module = load_module(options.module);
             return list(module, out) ? 0 : 1;
         }
-        if (command == "render") return render(options, out);
-        if (command == "panel") return options.cfg.empty() ? panel(options, out) : draw_cfg_windows(options, out, err);
+        if (command == "render") return render(options, out, err);
+        if (command == "panel") return options.cfg.empty() ? panel(options, out, err) : draw_cfg_windows(options, out, err);
         if (command == "check") return options.cfg.empty() ? check(options, out) : check_cfg(options, out);
-        if (command == "bench") return benchmark(options, out);
+        if (command == "bench") return benchmark(options, out, err);
+        if (command == "replay") return replay(options, out, err);
         if (command == "notes") {
             Module module = load_module(options.module);
             out << install_notes(module);
@@ -318,7 +394,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         // click
         Module module = load_module(options.module);
         GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
-        apply(options);
+        start_values(options, module, false, err);
         print_click(gauge, options.point, click(gauge, options.point, options.flags), out);
         // What the gauge's icons show now.
         Pictures pictures{.module = &module, .bitmaps = {}};
@@ -329,7 +405,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
                 out << "  " << describe(*state.element) << " now shows frame " << state.frame << "\n";
         return 0;
     } catch (const UsageError& error) {
-        err << name << ": " << error.what() << "\n(gaugebench --help lists the commands and their options)\n";
+        err << name << ": " << error.what() << " (see " << name << " --help)\n";
         return 2;
     } catch (const std::exception& error) {
         err << name << ": " << error.what() << "\n";

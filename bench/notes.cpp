@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "bench/catalogue.h"
 #include "bench/panel.h"
 
 namespace bench {
@@ -30,6 +32,26 @@ std::string join(const std::vector<uint32_t>& tokens) {
     std::string text;
     for (uint32_t token : tokens) text += (text.empty() ? "" : ", ") + std::to_string(token);
     return text;
+}
+
+// The file version in the module's version record, "1.0.0" (a fourth part
+// only when it is not 0), or empty when the module has none.
+std::string module_version(const Module& module) {
+    HRSRC found = FindResourceA(module.handle, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
+    const DWORD size = found ? SizeofResource(module.handle, found) : 0;
+    HGLOBAL loaded = found ? LoadResource(module.handle, found) : nullptr;
+    const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    for (DWORD at = 0; bytes && at + 16 <= size; at += 4) {
+        uint32_t word[4];
+        std::memcpy(word, bytes + at, sizeof word);
+        if (word[0] != 0xFEEF04BD) continue;  // the fixed file information starts here
+        char text[64];
+        const unsigned build = word[3] & 0xffff;
+        std::snprintf(text, sizeof text, build ? "%u.%u.%u.%u" : "%u.%u.%u", unsigned(word[2] >> 16),
+                      unsigned(word[2] & 0xffff), unsigned(word[3] >> 16), build);
+        return text;
+    }
+    return "";
 }
 
 }  // namespace
@@ -60,7 +82,8 @@ std::string install_notes(const Module& module) {
     std::string text;
     auto add = [&](const std::string& more) { text += more + "\n"; };
 
-    add(file + " - " + std::to_string(panel.runs.size()) + " gauges");
+    const std::string version = module_version(module);
+    add(file + (version.empty() ? "" : ", version " + version) + " - " + std::to_string(panel.runs.size()) + " gauges");
     add("");
     add("Installing");
     add("");
@@ -73,12 +96,33 @@ std::string install_notes(const Module& module) {
     add("   Each line reads: gauge, x, y, width, height, in the window's size_mm");
     add("   units. The positions lay the gauges out as in panel.png; the sizes are");
     add("   each gauge's own, scale them as you like.");
+    add("   Width and height are the size the gauge's background picture is drawn");
+    add("   at; everything else on the gauge is scaled with it. Where a gauge draws");
+    add("   beyond its background (see Sizes below), that part is scaled alike, so");
+    add("   the whole gauge covers its drawn size times width / background width.");
     add("");
     text += window_section(module, panel, pictures);
 
     add("");
+    add("Sizes: the background picture, and all the gauge draws where that is more");
+    add("");
+    for (const GaugeRun& run : panel.runs) {
+        const ElementHeader* background = run.elements.front().element;
+        const Bitmap& bitmap = pictures.get(background->resource_id);
+        if (run.width == bitmap.width && run.height == bitmap.height && !background->position.x &&
+            !background->position.y)
+            std::snprintf(line, sizeof line, "  %-14s %dx%d", run.gauge->name, bitmap.width, bitmap.height);
+        else
+            std::snprintf(line, sizeof line, "  %-14s %dx%d background, %dx%d drawn (background at (%d, %d))",
+                          run.gauge->name, bitmap.width, bitmap.height, run.width, run.height,
+                          int(background->position.x), int(background->position.y));
+        add(line);
+    }
+
+    add("");
     add("Simulation variables each gauge reads (the simulator's token numbers)");
     add("");
+    std::vector<uint32_t> all_read;
     for (GaugeRun& run : panel.runs) {
         std::vector<uint32_t> sources, own;
         for (const ElementState& state : run.elements) add_once(sources, source_token(*state.element));
@@ -93,43 +137,73 @@ std::string install_notes(const Module& module) {
         if (!own.empty()) reads += (reads.empty() ? "" : "; ") + join(own) + " (read by its value functions themselves)";
         std::snprintf(line, sizeof line, "  %-14s %s", run.gauge->name, reads.empty() ? "none" : reads.c_str());
         add(line);
+        for (uint32_t token : sources) add_once(all_read, token);
+        for (uint32_t token : own) add_once(all_read, token);
+    }
+    std::sort(all_read.begin(), all_read.end());
+
+    add("");
+    add("The variables: token, name, the simulator's unit -> what the dial shows");
+    add("");
+    for (uint32_t token : all_read) {
+        add("  " + describe_variable(token));
+        const Variable* variable = find_variable(token);
+        if (variable && variable->units.size() > 1)
+            add("      in the bench also typed as " + unit_list(token) + ", e.g. " + std::to_string(token) + "=75 " +
+                std::string(variable->units[1].symbol));
     }
 
     add("");
-    add("Key events the gauges' mouse areas send");
+    add("Key events the gauges' mouse areas send, each area by its label");
     add("");
-    bool any = false;
+    std::vector<std::string> starts;
     for (const GaugeRun& run : panel.runs) {
-        int row = 0;
-        for (const MouseRect* rect = run.gauge->mouse_rects; rect && rect->kind != mouse_end && row < 1000; ++rect) {
-            ++row;
-            if (rect->kind != mouse_area || !rect->handler) continue;
-            const MouseBox& box = rect->box;
-            const size_t before = service_log().events.size();
-            call_mouse_handler(*rect, run.gauge, {box.x + box.width / 2, box.y + box.height / 2}, rect->mouse_flags);
+        const std::vector<AreaLabel> labels = label_areas(run.gauge);
+        for (const AreaLabel& area : labels) {
+            const MouseBox& box = area.area->box;
             std::string events;
-            for (size_t i = before; i < service_log().events.size(); ++i) {
-                const EventCall& event = service_log().events[i];
+            for (const EventCall& event : area.events) {
                 char one[64];
                 std::snprintf(one, sizeof one, "%s%u (0x%X) value %u", events.empty() ? "" : ", ",
                               unsigned(event.event_id), unsigned(event.event_id), unsigned(event.value));
                 events += one;
             }
-            std::snprintf(line, sizeof line, "  %-14s area (%d, %d) %dx%d: %s", run.gauge->name, int(box.x), int(box.y),
-                          int(box.width), int(box.height), events.empty() ? "no key event" : events.c_str());
+            std::snprintf(line, sizeof line, "  %-14s %-11s area (%d, %d) %dx%d: %s", run.gauge->name,
+                          area.label.empty() ? "-" : area.label.c_str(), int(box.x), int(box.y), int(box.width),
+                          int(box.height), events.empty() ? "no key event" : events.c_str());
             add(line);
-            any = true;
         }
+        // A switch that reads nothing shows only the clicks on it.
+        bool icon = false, reads = false;
+        for (const ElementState& state : run.elements) {
+            icon |= state.element->kind == element_icon;
+            reads |= source_token(*state.element) != 0;
+        }
+        for (const ElementState& state : run.elements)
+            if (state.element->kind == element_needle) reads = true;
+        for (const AreaLabel& area : labels)
+            if (area.shown && icon && !reads && !area.label.empty())
+                starts.push_back(std::string(run.gauge->name) + " shows " + area.label);
     }
-    if (!any) add("  none: no gauge has an active mouse area");
+    if (starts.empty() && text.ends_with("label\n\n")) add("  none: no gauge has an active mouse area");
+    for (const std::string& start : starts) {
+        add("");
+        add("  " + start + " each time the simulator loads " + file + ",");
+        add("  then the position last clicked on it. It reads no simulation variable, so");
+        add("  it does not follow the simulation's own setting: after a load, or a change");
+        add("  made some other way, the two may differ until the next click.");
+    }
 
     add("");
     add("The bench");
     add("");
     add("gaugebench.exe stands in for the simulator: \"gaugebench view " + file + "\" shows");
-    add("the gauges live in a window, with every variable above at hand to change and");
-    add("the mouse areas clickable; \"gaugebench --help\" lists its other commands. It");
-    add("runs the module's code in its own process: load only modules you trust.");
+    add("the gauges live in a window, from a moment in flight (--zero starts from");
+    add("zeros, --values FILE from a saved set), with every variable above at hand to");
+    add("change in either of its units and the mouse areas clickable; \"gaugebench");
+    add("replay " + file + " FLIGHT.csv -o DIR\" draws a flight frame by frame;");
+    add("\"gaugebench --help\" lists its other commands. It runs the module's code in");
+    add("its own process: load only modules you trust.");
     return text;
 }
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "bench/catalogue.h"
+
 namespace bench {
 
 long long parse_integer(const std::string& text, const std::string& what, long long low, long long high) {
@@ -28,21 +30,27 @@ std::pair<uint32_t, double> parse_setting(const std::string& text) {
     const std::string what = "--set " + text;
     const size_t equals = text.find('=');
     if (equals == std::string::npos) throw UsageError(what + ": write TOKEN=VALUE, e.g. --set 61=120");
-    const long long token = parse_integer(text.substr(0, equals), what + ": token", 1, 0xffffffffLL);
-    return {uint32_t(token), parse_number(text.substr(equals + 1), what + ": value")};
+    const uint32_t token = uint32_t(parse_integer(text.substr(0, equals), what + ": token", 1, 0xffffffffLL));
+    try {
+        return {token, parse_value(token, text.substr(equals + 1))};
+    } catch (const Error& error) {
+        throw UsageError(what + ": " + error.what());
+    }
 }
 
 namespace {
 
 constexpr const char* value_rules =
-    "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (nan, inf allowed).\n"
+    "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (0x-hex, nan, inf allowed),\n"
+    "optionally in a unit of the token, e.g. --set \"416=75 C\" (list and notes name each token's units).\n"
+    "Values files (--values) hold one TOKEN=VALUE a line; # starts a comment.\n"
     "The bench runs the module's code in its own process: load only modules you trust.\n";
 
 // What the parser fills in before the values are checked.
 struct Raw {
     std::string gauge, x, y;
     std::vector<std::string> sets, clicks;
-    std::string updates, scale, flags, zoom, updates_per_key, size;
+    std::string updates, scale, flags, zoom, updates_per_key, size, every;
 };
 
 // The one table: every command, its arguments and the options it takes.
@@ -76,6 +84,12 @@ struct Table {
                                                     "title (default: the first [WindowNN])")
             ->type_name("NAME");
     }
+    // Where the variables start, before any --set.
+    void start(CLI::App* sub, bool zero) {
+        sub->add_option("--values", options.values, "starts from the values in FILE (TOKEN=VALUE lines)")->type_name("FILE");
+        if (zero)
+            sub->add_flag("--zero", options.zero, "starts from zeros instead of the shipped moment in flight");
+    }
     void output(CLI::App* sub) {
         sub->add_option("-o", options.output, "the PNG file to write")->type_name("FILE.png");
         sub->add_option("--scale", raw.scale, "enlarges the picture K times (1-16)")->type_name("K");
@@ -86,6 +100,7 @@ struct Table {
         app.require_subcommand(1);
         app.footer(value_rules);
         app.get_formatter()->column_width(34);
+        app.set_version_flag("--version", BRENIK_VERSION, "prints the bench's version");
 
         command("list", "each gauge: name, background size, elements in drawing order, the tokens its needles read, "
                         "its mouse areas");
@@ -94,6 +109,7 @@ struct Table {
                                              "settle unless --updates is given; they start at their first "
                                              "calibration row) and draws the gauge");
         one_gauge(render);
+        start(render, false);
         set(render);
         render->add_option("--click", raw.clicks, "clicks the gauge at (X, Y) before the updates (repeatable)")
             ->type_name("X,Y")
@@ -107,7 +123,9 @@ struct Table {
         output(render);
 
         CLI::App* panel = command("panel", "every gauge, settled, on one labelled sheet; with --cfg, a window of "
-                                           "the panel.cfg at the resolution of its background");
+                                           "the panel.cfg at the resolution of its background; from the shipped "
+                                           "moment in flight unless --zero or --values is given");
+        start(panel, true);
         set(panel);
         output(panel);
         cfg(panel, true);
@@ -136,8 +154,19 @@ struct Table {
         CLI::App* bench = command("bench", "times full-panel frames against drawing backgrounds only");
         set(bench);
 
-        command("notes", "the install text: panel.cfg lines with each gauge's size, the variables each gauge reads and "
-                         "the key events its mouse areas send (their handlers are called once)");
+        command("notes", "the install text: panel.cfg lines with each gauge's size, the variables each gauge reads "
+                         "with their names and units, and the key events its mouse areas send, by label (their "
+                         "handlers are called once)");
+
+        CLI::App* replay = command("replay", "plays a flight (a CSV timeline: a header t,TOKEN,TOKEN... then rows of "
+                                             "seconds and values) on a panel at 18 updates a second, each needle "
+                                             "moving at most its travel per update, and writes every N-th update as "
+                                             "DIR/frame-NNNN.png");
+        replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
+        replay->add_option("-o", options.output, "the folder for the frames (made if missing)")->type_name("DIR");
+        replay->add_option("--gauges", options.gauges, "the gauges to show (default: all)")->type_name("GAUGE ...");
+        replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
+        start(replay, true);
 
         CLI::App* view = command(
             "view",
@@ -149,7 +178,11 @@ struct Table {
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
         view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
         cfg(view, true);
+        start(view, true);
         set(view);
+        view->add_option("--replay", options.flight, "plays a flight (as the replay command reads it) live, then "
+                                                     "holds its last values")
+            ->type_name("FLIGHT.csv");
         view->add_option("--updates-per-key", raw.updates_per_key,
                          "for tests: exactly N updates after each key, click or reload instead of 18 a second")
             ->type_name("N");
@@ -187,6 +220,7 @@ struct Table {
             throw UsageError("--all-windows draws every window; leave out --window " + options.window);
         if (!options.cfg.empty() && !options.gauges.empty())
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
+        if (!raw.every.empty()) options.every = int(parse_integer(raw.every, "--every", 1, 1000));
         if (!raw.updates_per_key.empty())
             options.updates_per_key = int(parse_integer(raw.updates_per_key, "--updates-per-key", 1, 100000));
     }
@@ -203,6 +237,10 @@ Options parse_options(const std::vector<std::string>& args) {
     Options help;
     if (args[0] == "--help" || args[0] == "-h") {
         help.help = help_text();
+        return help;
+    }
+    if (args[0] == "--version") {
+        help.help = version_text();
         return help;
     }
     const auto commands = table.app.get_subcommands([&](const CLI::App* sub) { return sub->get_name() == args[0]; });
@@ -227,6 +265,8 @@ Options parse_options(const std::vector<std::string>& args) {
     table.convert();
     return table.options;
 }
+
+std::string version_text() { return "gaugebench " BRENIK_VERSION "\n"; }
 
 std::string help_text() {
     Table table;

@@ -206,7 +206,7 @@ ReplayWritten write_replay(const Module& module, const Timeline& timeline, const
         std::snprintf(text, sizeof text, "t = %5.1f s", update_time(timeline, k));
         draw_text(frame, 12, 6, text, 0xe6e6dc, 2);
         std::snprintf(text, sizeof text, "frame-%0*d.png", digits, written.frames);
-        const std::string path = (std::filesystem::path(dir) / text).string();
+        const std::string path = dir + (dir.ends_with("/") || dir.ends_with("\\") ? "" : "/") + text;
         write_png(frame, path);
         if (written.first.empty()) written.first = path;
         written.last = path;

@@ -25,9 +25,6 @@
 
 namespace bench {
 
-// The simulator updates its gauges 18 times a second.
-inline constexpr double updates_per_second = 18.0;
-
 struct Track {
     uint32_t token = 0;
     std::vector<std::pair<double, double>> keys;  // (time, value in the simulator's unit), time rising

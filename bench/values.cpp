@@ -52,6 +52,7 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++number;
         line = line.substr(0, line.find('#'));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos) continue;
         const size_t equals = line.find('=');
@@ -63,13 +64,13 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
         } catch (const Error& error) {
             throw Error(at(source, number, first + 1) + error.what());
         }
-        const std::string_view value = line.substr(equals + 1);
-        const size_t value_at = value.find_first_not_of(" \t");
+        std::string_view value = line.substr(equals + 1);
+        const size_t value_at = std::min(value.find_first_not_of(" \t"), value.size());
+        value.remove_prefix(value_at);
         try {
             set.set(token, parse_value(token, value));
         } catch (const Error& error) {
-            throw Error(at(source, number, equals + 2 + (value_at == std::string_view::npos ? 0 : value_at)) +
-                        error.what());
+            throw Error(at(source, number, equals + 2 + value_at) + error.what());
         }
     }
     return set;

@@ -27,7 +27,6 @@ namespace bench {
 
 namespace {
 
-constexpr double updates_per_second = 18.0;
 constexpr DWORD tick_ms = 10;            // timer period; updates are counted against the clock
 constexpr DWORD settle_ms = 300;         // a changed file must keep still this long before a reload
 constexpr int catch_up = 4;              // most updates made in one tick after a stall

@@ -20,14 +20,11 @@ echo "Contact sheet of the pictures: build/native/contact-sheet.png"
 echo "Built $module ($(stat -c %s $module) bytes). The bench reads:"
 bench list $module
 
-. scripts/flight.sh
 mkdir -p build/win32/pictures
 echo
-# shellcheck disable=SC2086
-bench panel $module $flight -o build/win32/pictures/panel.png
+bench panel $module -o build/win32/pictures/panel.png
 for gauge in $(bench list $module | tr -d '\r' | grep -v '^ ' | cut -d' ' -f1); do
-    # shellcheck disable=SC2086
-    bench render $module "$gauge" $flight --scale 2 -o "build/win32/pictures/$gauge.png" | grep '^wrote'
+    bench render $module "$gauge" --values bench/flight.values --scale 2 -o "build/win32/pictures/$gauge.png" | grep '^wrote'
 done
 echo
 echo "Every needle against its face (gaugebench check):"

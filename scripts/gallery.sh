@@ -32,9 +32,16 @@ else
     mkdir -p docs/gallery
 fi
 
-. scripts/flight.sh
-# shellcheck disable=SC2086
-writes docs/panel.png && bench panel $module $flight -o docs/panel.png
+# The panel at the bench's moment in flight, and the shipped short flight as an
+# animation of the gauges that move in it: every third update, so 6 frames a
+# second, 17/100 s apart (ImageMagick's memory limit keeps the frames few).
+writes docs/panel.png && bench panel $module -o docs/panel.png
+if writes docs/replay.gif; then
+    frames=$(mktemp -d)
+    bench replay $module bench/flight.csv -o "$frames" --every 3 --gauges Airspeed oiltemp Radtemp brake fuel0 vaskfuel
+    convert -delay 17 -loop 0 "$frames"/frame-*.png -layers Optimize docs/replay.gif
+    rm -rf "$frames"
+fi
 
 shot airspeed-130kn Airspeed --set $airspeed_token=130
 shot airspeed-420kn Airspeed --set $airspeed_token=420
@@ -56,9 +63,8 @@ shot fuel_selector-5-nose-left fuel_selector --click $selector_click_5
 shot brake-rest brake
 shot brake-full brake --set $brake_main_token=$brake_main_full --set $brake_port_token=$brake_small_full \
     --set $brake_starb_token=$brake_small_full
-# 75 and 90 degrees Celsius, in Rankine.
-shot oiltemp-75C oiltemp --set $oiltemp_token=626.67
-shot radtemp-90C Radtemp --set $radtemp_token=653.67
+shot oiltemp-75C oiltemp --set "$oiltemp_token=75 C"
+shot radtemp-90C Radtemp --set "$radtemp_token=90 C"
 
 # A designer's panel.cfg (docs/designer/panel.cfg) over a background bitmap
 # drawn here: a 640 x 400 panel plate with screws, a recess and a red line,
@@ -73,6 +79,5 @@ writes docs/designer/panel.bmp && convert -size 640x400 gradient:'#596157'-'#313
     -fill '#9aa194' -draw "circle 21,21 24,21" -draw "circle 616,21 619,21" -draw "circle 21,376 24,376" \
     -draw "circle 616,376 619,376" \
     -type Palette -colors 128 -compress None BMP3:docs/designer/panel.bmp
-# shellcheck disable=SC2086
-writes docs/designer/preview.png && bench panel $module $flight --cfg docs/designer/panel.cfg -o docs/designer/preview.png
-$list || echo "wrote docs/panel.png, docs/gallery/*.png and docs/designer/preview.png"
+writes docs/designer/preview.png && bench panel $module --cfg docs/designer/panel.cfg -o docs/designer/preview.png
+$list || echo "wrote docs/panel.png, docs/replay.gif, docs/gallery/*.png and docs/designer/preview.png"

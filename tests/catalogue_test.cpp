@@ -121,7 +121,7 @@ TEST(CatalogueParsing, TypedValuesTakeNumbersSpecialValuesAndUnits) {
         {61, "", "is not a number"},          {61, "fast", "is not a number"},
         {61, "--5", "is not a number"},       {61, "0x", "is not a number"},
         {61, "C", "is not a number"},         {416, "75 X", "unit \"X\" is not one oil temperature (416) takes: R, C, F, K"},
-        {61, "130 C", "takes: kn, kt, mph, km/h"}, {999, "5 C", "token 999 takes (it takes plain numbers)"},
+        {61, "130 C", "takes: kn, mph, km/h, kt"}, {999, "5 C", "token 999 takes (it takes plain numbers)"},
         {322, "5 psi", "it takes plain numbers"},
     };
     for (const Bad& b : bad) {
@@ -160,8 +160,8 @@ TEST(CatalogueParsing, NumbersAreWrittenShortAndReadBackExactly) {
 }
 
 TEST(CatalogueText, DescribesEachVariableWithItsUnitsAndUnknownsPlainly) {
-    EXPECT_EQ(bench::describe_variable(61), "61 airspeed, knots -> miles per hour on the dial");
-    EXPECT_EQ(bench::describe_variable(416), "416 oil temperature, degrees Rankine -> degrees Celsius on the dial");
+    EXPECT_EQ(bench::describe_variable(61), "61 airspeed, knots -> miles per hour");
+    EXPECT_EQ(bench::describe_variable(416), "416 oil temperature, degrees Rankine -> degrees Celsius");
     EXPECT_TRUE(contains(bench::describe_variable(77), "pitch attitude, degrees (nose-up negative"));
     EXPECT_EQ(bench::describe_variable(290), "290 MAIN tank capacity, gallons");
     EXPECT_EQ(bench::describe_variable(999), "999 (not in the catalogue)");
@@ -241,7 +241,7 @@ TEST(ValueSets, ErrorsNameTheSourceLineAndColumn) {
         {"61=130\n  61", "v.txt, line 2, column 3: write TOKEN=VALUE"},
         {"x=5", "v.txt, line 1, column 1: token \"x\" is not a whole number"},
         {"0=5", "v.txt, line 1, column 1: token \"0\" must be a positive"},
-        {"# c\n61= fast", "v.txt, line 2, column 5: value \" fast\" is not a number"},
+        {"# c\n61= fast\r", "v.txt, line 2, column 5: value \"fast\" is not a number"},
         {"416=75 X", "v.txt, line 1, column 5: value \"75 X\": unit \"X\""},
         {"61=", "v.txt, line 1, column 4: value \"\" is not a number"},
     };

@@ -114,7 +114,7 @@ TEST_F(Gaugebench, RoutineCallingAnUnexpectedServiceIsReportedNotFollowed) {
     // list goes on to the end and fails afterwards.
     std::string out;
     EXPECT_EQ(run({"list", path}, &out), 1);
-    EXPECT_TRUE(contains(out, "reads token 61; FAILED: rogue: value function of needle 0x1100 called service entry 30"))
+    EXPECT_TRUE(contains(out, "reads token 61 (airspeed, knots); FAILED: rogue: value function of needle 0x1100 called service entry 30"))
         << out;
     EXPECT_TRUE(contains(out, "mouse area   row 2: (0, 0) 156x156")) << out;
     bench::service_log().clear();
@@ -225,25 +225,111 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
         {{}, 2, "give a command"},
         {{"frobnicate", path}, 2, "unknown command \"frobnicate\""},
         {{"render", path, "Airspeed", "-o", beside_module("no_such_folder/x.png")}, 1, "cannot create the file"},
+        {{"render", path, "oiltemp", "--set", "416=75 X", "-o", png}, 2,
+         "--set 416=75 X: value \"75 X\": unit \"X\" is not one oil temperature (416) takes: R, C, F, K"},
+        {{"panel", path, "--values", beside_module("no_such.values"), "-o", png}, 1, "no_such.values: cannot read"},
+        {{"replay", path, "-o", png}, 2, "FLIGHT is required"},
+        {{"replay", path, beside_module("no_such.csv"), "-o", png}, 1, "no_such.csv: cannot read this flight file"},
+        {{"replay", path, beside_module("no_such.csv")}, 2, "give the folder for the frames with -o DIR"},
+        {{"replay", path, beside_module("no_such.csv"), "-o", png, "--every", "0"}, 2, "--every 0 is out of range"},
+        {{"render", path, "Airspeed", "--zero", "-o", png}, 2, "option --zero is not one render takes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         std::string err;
         EXPECT_EQ(run(c.args, nullptr, &err), c.code);
         EXPECT_TRUE(contains(err, c.message)) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+        if (c.code == 2 && !c.args.empty()) {
+            EXPECT_TRUE(contains(err, "(see gaugebench " + c.args[0] + " --help)")) << err;
+        }
     }
 }
 
 TEST_F(Gaugebench, HelpListsEveryCommandWithItsOptions) {
     std::string out;
     EXPECT_EQ(run({"--help"}, &out), 0);
-    for (const char* part : {"list", "render", "panel", "click", "check", "bench", "notes", "view", "--set TOKEN=VALUE",
-                             "--click X,Y", "--updates N", "--scale K", "--flags F", "--zoom K", "--state FILE",
-                             "load only modules you trust"})
+    for (const char* part : {"list", "render", "panel", "click", "check", "bench", "notes", "replay", "view",
+                             "--set TOKEN=VALUE", "--click X,Y", "--updates N", "--scale K", "--flags F", "--zoom K",
+                             "--state FILE", "--values FILE", "--zero", "--replay FLIGHT.csv", "--every N",
+                             "--gauges GAUGE", "--version", "load only modules you trust"})
         EXPECT_TRUE(contains(out, part)) << part;
     EXPECT_EQ(run({"render", "--help"}, &out), 0);
     EXPECT_TRUE(contains(out, "--click X,Y")) << out;
     EXPECT_FALSE(contains(out, "--zoom")) << "only the options render takes";
+    EXPECT_EQ(run({"--version"}, &out), 0);
+    EXPECT_EQ(out, "gaugebench " BRENIK_VERSION "\n");
+}
+
+// Names and units: --set takes a value in either unit, tokens no gauge reads
+// are warned about, click and list name the fuel cock's areas by label, and
+// list gives the drawn size beside the background's.
+TEST_F(Gaugebench, SpeaksInNamesAndUnits) {
+    const std::string path = module_path();
+    const std::string png = beside_module("units_test.png");
+    std::string celsius, rankine, err;
+    EXPECT_EQ(run({"render", path, "oiltemp", "--set", "416=75 C", "-o", png}, &celsius, &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run({"render", path, "oiltemp", "--set", "416=626.67", "-o", png}, &rankine), 0);
+    EXPECT_EQ(celsius, rankine);
+    EXPECT_EQ(run({"render", path, "Airspeed", "--set", "61=0x10", "--set", "999=nan", "--set", "61=inf", "-o", png},
+                  nullptr, &err),
+              0);
+    EXPECT_EQ(err, "warning: --set 999: no gauge of Brenik.gau reads token 999 (not in the catalogue); it reads 61, 77, "
+                   "290, 292, 298, 303, 304, 305, 320, 321, 322, 384, 385, 387, 416, 417\n");
+
+    std::string out;
+    EXPECT_EQ(run({"click", path, "fuel_selector", "154", "41"}, &out), 0);
+    EXPECT_TRUE(contains(out, "row 2 NOSE RIGHT (130, 27) 45x30")) << out;
+    EXPECT_TRUE(contains(out, "key event 65960 (0x101A8) value 0: fuel selector to NOSE RIGHT")) << out;
+    EXPECT_EQ(run({"list", path}, &out), 0);
+    for (const char* part : {"fuel1  156x156 background, 165x156 drawn (background at (9, 0))\n", "Airspeed  156x156\n",
+                             "reads token 61 (airspeed, knots)", "its value function reads tokens 387 (fuel quantity",
+                             "mouse area   row 7: (66, 5) 40x30, ALL, cursor 5"})
+        EXPECT_TRUE(contains(out, part)) << part;
+    bench::service_log().clear();
+}
+
+// panel and view start from the shipped moment in flight, --zero from zeros,
+// --values from a file; --set comes on top.
+TEST_F(Gaugebench, StartingValuesComeFromTheFlightAFileOrZero) {
+    const std::string path = module_path();
+    const std::string png = beside_module("start_test.png");
+    const std::string values = beside_module("start_test.values");
+    std::ofstream(values) << "# a test set\n61=99\n999=1\n";
+    struct Case {
+        std::vector<std::string> options;
+        double airspeed, oil;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {{}, 130, 491.67 + 75 * 1.8, ""},
+        {{"--zero"}, 0, 0, ""},
+        {{"--zero", "--set", "416=20 C"}, 0, 527.67, ""},
+        {{"--values", values}, 99, 0, "warning: " + values + ": no gauge of Brenik.gau reads token 999"},
+        {{"--values", values, "--set", "61=5"}, 5, 0, "token 999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::string> args{"panel", path, "-o", png};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::string err;
+        EXPECT_EQ(run(args, nullptr, &err), 0) << err;
+        EXPECT_NEAR(bench::sim_vars()[61], c.airspeed, 1e-9);
+        EXPECT_NEAR(bench::sim_vars()[416], c.oil, 1e-9);
+        if (c.warning.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_TRUE(contains(err, c.warning)) << err;
+        }
+    }
+    std::ofstream(values) << "61=99\n\n416 = warm\n";
+    std::string err;
+    EXPECT_EQ(run({"panel", path, "-o", png, "--values", values}, nullptr, &err), 1);
+    EXPECT_EQ(err, "gaugebench panel: " + values + ", line 3, column 7: value \"warm\" is not a number (write e.g. 130, "
+                   "-3.5, 0x10, nan, inf)\n");
+    bench::sim_vars().clear();
+    bench::service_log().clear();
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ cmp "$work/Brenik.gau" "$build/Brenik.gau" || fail "Brenik.gau in the archive is
 cmp "$work/gaugebench.exe" "$build/gaugebench.exe" || fail "gaugebench.exe in the archive is not the one built"
 [ "$(identify -format '%m' "$work/panel.png")" = PNG ] || fail "panel.png is not a PNG picture"
 
-# Every gauge with its background size, as the bench lists them: "NAME  WxH".
+# Every gauge with its background size, as the bench lists them: "NAME  WxH ...".
 "$source_dir/cmake/wine-run.sh" "$build/wineprefix" "$build/gaugebench.exe" list "$build/Brenik.gau" |
     tr -d '\r' | grep -v '^ ' >"$work/gauges"
 [ -s "$work/gauges" ] || fail "the bench lists no gauges"
 tr -d '\r' <"$work/INSTALL.txt" >"$work/install"
-while read -r name size; do
+while read -r name size _; do
     w=${size%x*}
     h=${size#*x}
     grep -Eq "^gauge[0-9]{2}=Brenik!$name, [0-9]+, [0-9]+, $w, $h\$" "$work/install" ||
@@ -42,9 +42,15 @@ for line in "Airspeed +61 \(source variables\)" "vaskfuel +387, 77 \(read by its
     "fuel_selector +none"; do
     grep -Eq "^  $line" "$work/install" || fail "INSTALL.txt has no line \"$line\""
 done
-for event in 65955 65956 65957 65958 65959 65960; do
-    [ "$(grep -Ec "^  fuel_selector +area .*: $event \(0x[0-9A-F]+\) value 0\$" "$work/install")" = 1 ] ||
-        fail "INSTALL.txt does not list key event $event once for the fuel cock"
+for event in "OFF 65955" "ALL 65956" "MAIN LEFT 65957" "MAIN RIGHT 65958" "NOSE LEFT 65959" "NOSE RIGHT 65960"; do
+    label=${event% *} id=${event##* }
+    [ "$(grep -Ec "^  fuel_selector +$label +area .*: $id \(0x[0-9A-F]+\) value 0\$" "$work/install")" = 1 ] ||
+        fail "INSTALL.txt does not list key event $id once for the fuel cock's $label area"
+done
+# Every variable by name with its unit, and the lever's start and what it does not follow.
+for line in "61 airspeed, knots -> miles per hour" "416 oil temperature, degrees Rankine -> degrees Celsius" \
+    "290 MAIN tank capacity, gallons" "fuel_selector shows ALL each time" "does not follow" "version 1.0.0"; do
+    grep -q "$line" "$work/install" || fail "INSTALL.txt does not say \"$line\""
 done
 # Its [Window00] section is a whole panel window that the bench reads back
 # with no finding.

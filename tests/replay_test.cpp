@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 
 #include "bench/catalogue.h"
+#include "bench/cli.h"
 #include "model/dial.h"
 #include "bench/replay.h"
 #include "tests/test_module.h"
@@ -154,6 +157,37 @@ TEST_F(Replay, WritesEveryNthUpdateAsANumberedPanelFrame) {
     stbi_image_free(last);
     std::filesystem::remove_all(dir);
     EXPECT_THROW(bench::write_replay(module_under_test(), timeline, chosen, dir, 0), bench::Error);
+    bench::service_log().clear();
+}
+
+TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string base = std::string(temp) + "brenik-replay-command-" + std::to_string(GetCurrentProcessId());
+    const std::string csv = base + ".csv", dir = base + "-frames";
+    auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
+        std::ostringstream o, e;
+        const int code = bench::run_command(args, o, e);
+        out = o.str(), err = e.str();
+        return code;
+    };
+    std::string out, err;
+    std::ofstream(csv) << "t,61 mph,999\n0,0,1\n1,100,2\n";
+    EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeed", "oiltemp", "--every", "6"}, out, err), 0);
+    EXPECT_TRUE(contains(out, ": 1.0 s, 19 updates at 18 a second; wrote 4 frames")) << out;
+    EXPECT_TRUE(contains(err, "warning: " + csv + ": no gauge of Brenik.gau reads token 999")) << err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 4);
+    std::filesystem::remove_all(dir);
+
+    std::ofstream(csv) << "t,61\n0,1\n0.5,2\n0.25,3\n";
+    EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir}, out, err), 1);
+    EXPECT_EQ(err, "gaugebench replay: " + csv + ", line 4, column 1 (character 1): time 0.25 goes backwards (the row "
+                   "before is at 0.5)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing written for a wrong flight";
+    EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeeed"}, out, err), 1);
+    EXPECT_TRUE(contains(err, "no gauge named \"Airspeeed\"")) << err;
+    std::filesystem::remove(csv);
+    bench::sim_vars().clear();
     bench::service_log().clear();
 }
 
