@@ -19,32 +19,6 @@ namespace bench {
 
 namespace {
 
-// The variables a command starts from, in a fresh simulation: the shipped
-// moment in flight where `flight` (unless --zero), or the --values file, then
-// each --set. Tokens the user gave that no gauge reads are warned about on err.
-void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
-    sim_vars().clear();
-    std::vector<uint32_t> read;
-    bool known = false;
-    auto warn = [&](const std::vector<uint32_t>& given, const std::string& where) {
-        if (given.empty()) return;
-        if (!known) read = tokens_read(module), known = true;
-        err << unread_warnings(given, read, where, module.path);
-    };
-    if (!options.values.empty()) {
-        const ValueSet set = load_values(options.values);
-        std::vector<uint32_t> given;
-        for (const auto& value : set.values) given.push_back(value.first);
-        warn(given, options.values);
-        apply(set);
-    } else if (flight && !options.zero) {
-        apply(flight_values());
-    }
-    for (const auto& [token, value] : options.sets) {
-        warn({token}, "--set " + std::to_string(token));
-        set_var(token, value);
-    }
-}
 
 // "156x156", or for a gauge drawn wider than its background
 // "156x156 background, 165x156 drawn (background at (9, 0))".
@@ -360,6 +334,30 @@ int replay(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
+    sim_vars().clear();
+    std::vector<uint32_t> read;
+    bool known = false;
+    auto warn = [&](const std::vector<uint32_t>& given, const std::string& where) {
+        if (given.empty()) return;
+        if (!known) read = tokens_read(module), known = true;
+        err << unread_warnings(given, read, where, module.path);
+    };
+    if (!options.values.empty()) {
+        const ValueSet set = load_values(options.values);
+        std::vector<uint32_t> given;
+        for (const auto& value : set.values) given.push_back(value.first);
+        warn(given, options.values);
+        apply(set);
+    } else if (flight && !options.zero) {
+        apply(flight_values());
+    }
+    for (const auto& [token, value] : options.sets) {
+        warn({token}, "--set " + std::to_string(token));
+        set_var(token, value);
+    }
+}
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
     const std::string command = args.empty() ? "" : args[0];

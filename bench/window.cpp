@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 
+#include "bench/cli.h"
 #include "bench/panel.h"
 #include "bench/panel_window.h"
 #include "model/dial.h"
@@ -743,11 +744,11 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     view.zoom = options.zoom;
     view.updates_per_key = options.updates_per_key;
     view.state_path = options.state;
-    for (const auto& [token, value] : options.sets) set_var(token, value);  // starting values
     try {
         view.loaded = load(view);
         view.loaded_stamp = stamps(view);
         view.loads = 1;
+        start_values(options, view.loaded->module, true, err);
     } catch (const Error& error) {
         err << "gaugebench view: " << error.what() << "\n";
         return 1;
