@@ -7,16 +7,13 @@
 #include <ostream>
 
 #include "bench/bmp_file.h"
+#include "bench/cli.h"
 #include "bench/check.h"
 #include "bench/panel_lint.h"
 
 namespace bench {
 
 namespace {
-
-void apply(const Options& options) {
-    for (const auto& [token, value] : options.sets) set_var(token, value);
-}
 
 // "out/panel.png" and "Window01" -> "out/panel-Window01.png".
 std::string beside(const std::string& path, const std::string& section) {
@@ -72,7 +69,7 @@ int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& er
         for (const WindowSection& window : cfg.windows) windows.push_back(&window);
     else
         windows.push_back(&pick_window(cfg, options.window));
-    apply(options);
+    start_values(options, module, true, err);
     Pictures pictures{.module = &module, .bitmaps = {}};
     bool reported = false;
     for (const WindowSection* window : windows) {
