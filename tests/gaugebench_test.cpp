@@ -282,6 +282,8 @@ TEST_F(Gaugebench, SpeaksInNamesAndUnits) {
     EXPECT_EQ(run({"click", path, "fuel_selector", "154", "41"}, &out), 0);
     EXPECT_TRUE(contains(out, "row 2 NOSE RIGHT (130, 27) 45x30")) << out;
     EXPECT_TRUE(contains(out, "key event 65960 (0x101A8) value 0: fuel selector to NOSE RIGHT")) << out;
+    EXPECT_EQ(run({"click", path, "fuel_selector", "80", "10"}, &out), 0);  // the lever back at ALL, as loaded
+    EXPECT_TRUE(contains(out, "row 7 ALL (66, 5) 40x30")) << out;
     EXPECT_EQ(run({"list", path}, &out), 0);
     for (const char* part : {"fuel1  156x156 background, 165x156 drawn (background at (9, 0))\n", "Airspeed  156x156\n",
                              "reads token 61 (airspeed, knots)", "its value function reads tokens 387 (fuel quantity",
