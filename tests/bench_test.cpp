@@ -27,14 +27,6 @@ NeedleElement* airspeed_needle() { return element_at<NeedleElement>("Airspeed", 
 
 bench::Pictures pictures() { return {.module = &module_under_test(), .bitmaps = {}}; }
 
-int run(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
-    std::ostringstream out, err;
-    const int code = bench::run_command(args, out, err);
-    if (out_text) *out_text = out.str();
-    if (err_text) *err_text = err.str();
-    return code;
-}
-
 // A needle made up here: a pivot and rows, nothing else.
 struct MadeUpNeedle {
     std::vector<NonlinearityPoint> rows;
@@ -165,7 +157,7 @@ TEST_F(Bench, RenderedNeedleTipLiesWhereTheGeometryPutsIt) {
 TEST_F(Bench, RenderCommandWritesTheDrawnGaugeAsAnEnlargedPng) {
     const std::string path = module_path().substr(0, module_path().find_last_of("/\\") + 1) + "render_test.png";
     std::string out;
-    ASSERT_EQ(run({"render", module_path(), "Airspeed", "--set", "61=100", "--scale", "2", "-o", path}, &out), 0) << out;
+    ASSERT_EQ(run_gaugebench({"render", module_path(), "Airspeed", "--set", "61=100", "--scale", "2", "-o", path}, &out), 0) << out;
     EXPECT_NE(out.find("needle 0x1100 points at 267.3 deg"), std::string::npos) << out;  // 115.08 mph
     int width = 0, height = 0, channels = 0;
     unsigned char* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
@@ -198,7 +190,7 @@ TEST_F(Bench, RenderCommandWritesTheDrawnGaugeAsAnEnlargedPng) {
 TEST_F(Bench, RenderOverTheBackdropShowsThePanelThroughTheGauge) {
     const std::string path = module_path().substr(0, module_path().find_last_of("/\\") + 1) + "render_backdrop_test.png";
     std::string out;
-    ASSERT_EQ(run({"render", module_path(), "fuel_selector", "--backdrop", "-o", path}, &out), 0) << out;
+    ASSERT_EQ(run_gaugebench({"render", module_path(), "fuel_selector", "--backdrop", "-o", path}, &out), 0) << out;
     int width = 0, height = 0, channels = 0;
     unsigned char* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
     ASSERT_NE(png, nullptr) << stbi_failure_reason();
@@ -230,18 +222,18 @@ TEST_F(Bench, IconShowsTheTruncatedValueHeldWithinItsFrames) {
 TEST_F(Bench, RenderClicksBeforeDrawingAndCheckFindsEveryIconFrame) {
     const std::string path = module_path().substr(0, module_path().find_last_of("/\\") + 1) + "render_click_test.png";
     std::string out;
-    ASSERT_EQ(run({"render", module_path(), "fuel_selector", "--click", "80,150", "--click", "115,20", "-o", path}, &out), 0)
+    ASSERT_EQ(run_gaugebench({"render", module_path(), "fuel_selector", "--click", "80,150", "--click", "115,20", "-o", path}, &out), 0)
         << out;
     EXPECT_NE(out.find("key event 65955 (0x101A3) value 0"), std::string::npos) << out;
     EXPECT_NE(out.find("(115, 20) is outside every active mouse area"), std::string::npos) << out;
     EXPECT_NE(out.find("icon 0x2700 shows frame 3 (0x2703)"), std::string::npos) << out;
     bench::service_log().clear();
 
-    EXPECT_EQ(run({"check", module_path(), "fuel_selector"}, &out), 0) << out;
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "fuel_selector"}, &out), 0) << out;
     EXPECT_NE(out.find("6 frames 0x2700-0x2705  ok"), std::string::npos) << out;
     auto* lever = element_at<IconElement>("fuel_selector", 1);
     lever->frame_count = 7;
-    const int code = run({"check", module_path(), "fuel_selector"}, &out);
+    const int code = run_gaugebench({"check", module_path(), "fuel_selector"}, &out);
     lever->frame_count = 6;
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("MISS: no bitmap 0x2706"), std::string::npos) << out;
@@ -249,7 +241,7 @@ TEST_F(Bench, RenderClicksBeforeDrawingAndCheckFindsEveryIconFrame) {
 
 TEST_F(Bench, CheckPassesOnAirspeed) {
     std::string out;
-    EXPECT_EQ(run({"check", module_path(), "Airspeed"}, &out), 0) << out;
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "Airspeed"}, &out), 0) << out;
     int ok_lines = 0;
     for (size_t at = out.find(" ok\n"); at != std::string::npos; at = out.find(" ok\n", at + 1)) ++ok_lines;
     EXPECT_EQ(ok_lines, 12) << out;
@@ -265,7 +257,7 @@ TEST_F(Bench, CheckCatchesARowOffItsMarkAndANeedleOffItsPivot) {
         hand->calibration[2].point = {101, 138};
         const auto rows = bench::check_gauge(gauge_named("Airspeed"), library);
         std::string out;
-        const int code = run({"check", module_path(), "Airspeed"}, &out);
+        const int code = run_gaugebench({"check", module_path(), "Airspeed"}, &out);
         hand->calibration[2].point = kept;
         EXPECT_EQ(code, 1);
         EXPECT_NE(out.find("row  3  value   100.00  aims  160.2"), std::string::npos) << out;

@@ -31,10 +31,6 @@ struct Box {
     bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-struct Extent {
-    int left, right, top, bottom;
-};
-
 // What each position binds: its label, box and event from the gauge's
 // geometry, and its lever frame as drawn.
 struct Expected {
@@ -278,17 +274,9 @@ bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test
 
 bool off_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 180; }
 
+// The extent of the pixels `keep` picks, within a box (by default the whole picture).
 Extent extent_of(const bench::Bitmap& b, bool (*keep)(uint32_t), Box within = {0, 0, width, height}) {
-    Extent e{width, -1, height, -1};
-    for (int y = within.y; y < within.y + within.h; ++y)
-        for (int x = within.x; x < within.x + within.w; ++x)
-            if (keep(b.at(x, y))) {
-                e.left = std::min(e.left, x);
-                e.right = std::max(e.right, x);
-                e.top = std::min(e.top, y);
-                e.bottom = std::max(e.bottom, y);
-            }
-    return e;
+    return ink_extent(b, within.x, within.x + within.w - 1, within.y, within.y + within.h - 1, keep);
 }
 
 void expect_near(const Extent& got, const Extent& want, int tolerance) {

@@ -28,16 +28,6 @@ const bench::Module& fixture() {
     return module;
 }
 
-int run(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
-    std::ostringstream out, err;
-    const int code = bench::run_command(args, out, err);
-    if (out_text) *out_text = out.str();
-    if (err_text) *err_text = err.str();
-    return code;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST_F(Gaugebench, ClickCallsTheHandlerOfTheAreaHitWithThePointAndTheFlags) {
     GaugeHeader* gauge = bench::find_gauge(fixture(), "switch");
     struct Case {
@@ -76,10 +66,10 @@ TEST_F(Gaugebench, ClickCallsTheHandlerOfTheAreaHitWithThePointAndTheFlags) {
 TEST_F(Gaugebench, ClickCommandPrintsEachKeyEventOrSaysNothingWasHit) {
     const std::string path = beside_module("fixture_gauge.dll");
     std::string out;
-    EXPECT_EQ(run({"click", path, "switch", "12", "34", "--flags", "0x5"}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"click", path, "switch", "12", "34", "--flags", "0x5"}, &out), 0);
     EXPECT_TRUE(contains(out, "key event 16962 (0x4242) value 12034")) << out;
     EXPECT_TRUE(contains(out, "key event 16963 (0x4243) value 5")) << out;
-    EXPECT_EQ(run({"click", path, "switch", "50", "34"}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"click", path, "switch", "50", "34"}, &out), 0);
     EXPECT_TRUE(contains(out, "(50, 34) is outside every active mouse area")) << out;
     EXPECT_FALSE(contains(out, "key event")) << out;
 }
@@ -107,13 +97,13 @@ TEST_F(Gaugebench, RoutineCallingAnUnexpectedServiceIsReportedNotFollowed) {
 
     const std::string path = beside_module("fixture_gauge.dll");
     std::string err;
-    EXPECT_EQ(run({"render", path, "rogue", "-o", beside_module("rogue.png")}, nullptr, &err), 1);
+    EXPECT_EQ(run_gaugebench({"render", path, "rogue", "-o", beside_module("rogue.png")}, nullptr, &err), 1);
     EXPECT_TRUE(contains(err, "called service entry 30")) << err;
-    EXPECT_EQ(run({"click", path, "rogue", "5", "5"}, nullptr, &err), 1);
+    EXPECT_EQ(run_gaugebench({"click", path, "rogue", "5", "5"}, nullptr, &err), 1);
     EXPECT_TRUE(contains(err, "mouse handler called service entry 33")) << err;
     // list goes on to the end and fails afterwards.
     std::string out;
-    EXPECT_EQ(run({"list", path}, &out), 1);
+    EXPECT_EQ(run_gaugebench({"list", path}, &out), 1);
     EXPECT_TRUE(contains(out, "reads token 61 (airspeed, knots); FAILED: rogue: value function of needle 0x1100 called service entry 30"))
         << out;
     EXPECT_TRUE(contains(out, "mouse area   row 2: (0, 0) 156x156")) << out;
@@ -143,12 +133,12 @@ TEST_F(Gaugebench, RoutineThatFaultsIsStoppedAndReported) {
     EXPECT_DOUBLE_EQ(bench::call_value_function(*airspeed), 115.0779) << "the bench carries on";
     std::string err;
     std::string out;
-    EXPECT_EQ(run({"check", beside_module("fixture_gauge.dll"), "rogue"}, &out), 0) << out;
+    EXPECT_EQ(run_gaugebench({"check", beside_module("fixture_gauge.dll"), "rogue"}, &out), 0) << out;
     // A gauge with nothing to check is no pass.
-    EXPECT_EQ(run({"check", beside_module("fixture_gauge.dll"), "switch"}, &out), 1);
+    EXPECT_EQ(run_gaugebench({"check", beside_module("fixture_gauge.dll"), "switch"}, &out), 1);
     EXPECT_TRUE(contains(out, "switch: no needles or icons  MISS: nothing to check")) << out;
     EXPECT_TRUE(contains(out, "MISS: nothing to check: the gauges checked have no needles and no icons")) << out;
-    EXPECT_EQ(run({"render", beside_module("fixture_gauge.dll"), "faulty", "-o", beside_module("faulty.png")}, nullptr, &err), 1);
+    EXPECT_EQ(run_gaugebench({"render", beside_module("fixture_gauge.dll"), "faulty", "-o", beside_module("faulty.png")}, nullptr, &err), 1);
     EXPECT_TRUE(contains(err, "raised an access violation")) << err;
 }
 
@@ -187,7 +177,7 @@ TEST_F(Gaugebench, ModulesThatCannotBeLoadedAreNamedWithTheFault) {
         SCOPED_TRACE(c.path);
         for (const char* command : {"list", "check"}) {
             std::string err;
-            EXPECT_EQ(run({command, c.path}, nullptr, &err), 1);
+            EXPECT_EQ(run_gaugebench({command, c.path}, nullptr, &err), 1);
             EXPECT_TRUE(contains(err, c.path + ": ")) << err;
             EXPECT_TRUE(contains(err, c.fault)) << err;
         }
@@ -237,7 +227,7 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         std::string err;
-        EXPECT_EQ(run(c.args, nullptr, &err), c.code);
+        EXPECT_EQ(run_gaugebench(c.args, nullptr, &err), c.code);
         EXPECT_TRUE(contains(err, c.message)) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
         if (c.code == 2 && !c.args.empty()) {
@@ -248,16 +238,16 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
 
 TEST_F(Gaugebench, HelpListsEveryCommandWithItsOptions) {
     std::string out;
-    EXPECT_EQ(run({"--help"}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"--help"}, &out), 0);
     for (const char* part : {"list", "render", "panel", "click", "check", "bench", "notes", "replay", "view",
                              "--set TOKEN=VALUE", "--click X,Y", "--updates N", "--scale K", "--flags F", "--zoom K",
                              "--state FILE", "--values FILE", "--zero", "--replay FLIGHT.csv", "--every N",
                              "--gauges GAUGE", "--version", "load only modules you trust"})
         EXPECT_TRUE(contains(out, part)) << part;
-    EXPECT_EQ(run({"render", "--help"}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"render", "--help"}, &out), 0);
     EXPECT_TRUE(contains(out, "--click X,Y")) << out;
     EXPECT_FALSE(contains(out, "--zoom")) << "only the options render takes";
-    EXPECT_EQ(run({"--version"}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"--version"}, &out), 0);
     EXPECT_EQ(out, "gaugebench " BRENIK_VERSION "\n");
 }
 
@@ -268,23 +258,23 @@ TEST_F(Gaugebench, SpeaksInNamesAndUnits) {
     const std::string path = module_path();
     const std::string png = beside_module("units_test.png");
     std::string celsius, rankine, err;
-    EXPECT_EQ(run({"render", path, "oiltemp", "--set", "416=75 C", "-o", png}, &celsius, &err), 0);
+    EXPECT_EQ(run_gaugebench({"render", path, "oiltemp", "--set", "416=75 C", "-o", png}, &celsius, &err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(run({"render", path, "oiltemp", "--set", "416=626.67", "-o", png}, &rankine), 0);
+    EXPECT_EQ(run_gaugebench({"render", path, "oiltemp", "--set", "416=626.67", "-o", png}, &rankine), 0);
     EXPECT_EQ(celsius, rankine);
-    EXPECT_EQ(run({"render", path, "Airspeed", "--set", "61=0x10", "--set", "999=nan", "--set", "61=inf", "-o", png},
+    EXPECT_EQ(run_gaugebench({"render", path, "Airspeed", "--set", "61=0x10", "--set", "999=nan", "--set", "61=inf", "-o", png},
                   nullptr, &err),
               0);
     EXPECT_EQ(err, "warning: --set 999: no gauge of Brenik.gau reads token 999 (not in the catalogue); it reads 61, 77, "
                    "290, 292, 298, 303, 304, 305, 320, 321, 322, 384, 385, 387, 416, 417\n");
 
     std::string out;
-    EXPECT_EQ(run({"click", path, "fuel_selector", "154", "41"}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"click", path, "fuel_selector", "154", "41"}, &out), 0);
     EXPECT_TRUE(contains(out, "row 2 NOSE RIGHT (130, 27) 45x30")) << out;
     EXPECT_TRUE(contains(out, "key event 65960 (0x101A8) value 0: fuel selector to NOSE RIGHT")) << out;
-    EXPECT_EQ(run({"click", path, "fuel_selector", "80", "10"}, &out), 0);  // the lever back at ALL, as loaded
+    EXPECT_EQ(run_gaugebench({"click", path, "fuel_selector", "80", "10"}, &out), 0);  // the lever back at ALL, as loaded
     EXPECT_TRUE(contains(out, "row 7 ALL (66, 5) 40x30")) << out;
-    EXPECT_EQ(run({"list", path}, &out), 0);
+    EXPECT_EQ(run_gaugebench({"list", path}, &out), 0);
     for (const char* part : {"fuel1  156x156 background, 165x156 drawn (background at (9, 0))\n", "Airspeed  156x156\n",
                              "reads token 61 (airspeed, knots)", "its value function reads tokens 387 (fuel quantity",
                              "mouse area   row 7: (66, 5) 40x30, ALL, cursor 5"})
@@ -316,7 +306,7 @@ TEST_F(Gaugebench, StartingValuesComeFromTheFlightAFileOrZero) {
         std::vector<std::string> args{"panel", path, "-o", png};
         args.insert(args.end(), c.options.begin(), c.options.end());
         std::string err;
-        EXPECT_EQ(run(args, nullptr, &err), 0) << err;
+        EXPECT_EQ(run_gaugebench(args, nullptr, &err), 0) << err;
         EXPECT_NEAR(bench::sim_vars()[61], c.airspeed, 1e-9);
         EXPECT_NEAR(bench::sim_vars()[416], c.oil, 1e-9);
         if (c.warning.empty()) {
@@ -327,7 +317,7 @@ TEST_F(Gaugebench, StartingValuesComeFromTheFlightAFileOrZero) {
     }
     std::ofstream(values) << "61=99\n\n416 = warm\n";
     std::string err;
-    EXPECT_EQ(run({"panel", path, "-o", png, "--values", values}, nullptr, &err), 1);
+    EXPECT_EQ(run_gaugebench({"panel", path, "-o", png, "--values", values}, nullptr, &err), 1);
     EXPECT_EQ(err, "gaugebench panel: " + values + ", line 3, column 7: value \"warm\" is not a number (write e.g. 130, "
                    "-3.5, 0x10, nan, inf)\n");
     bench::sim_vars().clear();

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
+
+#include "bench/cli.h"
 
 #include "tests/test_module.h"
 
@@ -72,3 +75,13 @@ Extent ink_extent(const bench::Bitmap& bitmap, int left, int right, int top, int
         }
     return e;
 }
+
+int run_gaugebench(const std::vector<std::string>& args, std::string* out, std::string* err) {
+    std::ostringstream out_stream, err_stream;
+    const int code = bench::run_command(args, out_stream, err_stream);
+    if (out) *out = out_stream.str();
+    if (err) *err = err_stream.str();
+    return code;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

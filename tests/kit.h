@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/host.h"
 
@@ -24,6 +25,14 @@ double call_unmasked(const std::function<double()>& call, const std::string& wha
 // A needle's or icon's value function, called under that policy.
 double call_unmasked(NeedleElement* needle);
 double call_unmasked(IconElement* icon);
+
+// ---- the command line ------------------------------------------------------------
+
+// Runs a gaugebench command line in-process; its output and errors go to the
+// strings given.
+int run_gaugebench(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
+
+bool contains(const std::string& text, const std::string& part);
 
 // ---- resources ------------------------------------------------------------------
 

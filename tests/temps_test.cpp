@@ -398,20 +398,14 @@ TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
         for (const DialText& t : set.texts) {
             SCOPED_TRACE(std::string("\"") + t.text + "\"");
             constexpr int white = 205;  // above the marks' grey
-            int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1, brightest = 0;
-            for (int y = t.top - 3; y <= t.bottom + 3; ++y)
-                for (int x = t.left - 3; x <= t.right + 3; ++x) {
-                    const uint32_t rgb = face.at(x, y);
-                    if (level(rgb) < white) continue;
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                    brightest = std::max(brightest, level(rgb));
-                }
-            EXPECT_NEAR(left, t.left, 1);
-            EXPECT_NEAR(right, t.right, 1);
-            EXPECT_NEAR(top, t.top, 1);
-            EXPECT_NEAR(bottom, t.bottom, 1);
-            EXPECT_NEAR(brightest, 225, 3) << "near-white";
+            const Extent ink = ink_extent(face, t.left - 3, t.right + 3, t.top - 3, t.bottom + 3,
+                                          [](uint32_t rgb) { return level(rgb) >= white; });
+            ASSERT_TRUE(ink.found());
+            EXPECT_NEAR(ink.left, t.left, 1);
+            EXPECT_NEAR(ink.right, t.right, 1);
+            EXPECT_NEAR(ink.top, t.top, 1);
+            EXPECT_NEAR(ink.bottom, t.bottom, 1);
+            EXPECT_NEAR(ink.brightest, 225, 3) << "near-white";
         }
     }
 }

@@ -268,14 +268,9 @@ TEST(VaskfuelPictures, FaceIsASlateDialInADarkBezelOnBlack) {
 
 // Bounding box of the bright ink inside a text's box grown by `margin`.
 DialText ink_box(const bench::Bitmap& bitmap, const DialText& t, int margin) {
-    DialText ink{t.text, 1 << 20, -1, 1 << 20, -1};
-    for (int y = t.top - margin; y <= t.bottom + margin; ++y)
-        for (int x = t.left - margin; x <= t.right + margin; ++x)
-            if (level(bitmap.at(x, y)) >= 160) {
-                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
-                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
-            }
-    return ink;
+    const Extent e = ink_extent(bitmap, t.left - margin, t.right + margin, t.top - margin, t.bottom + margin,
+                                [](uint32_t rgb) { return level(rgb) >= 160; });
+    return {t.text, e.found() ? e.left : 1 << 20, e.right, e.found() ? e.top : 1 << 20, e.bottom};
 }
 
 TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
