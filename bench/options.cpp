@@ -44,6 +44,8 @@ constexpr const char* value_rules =
     "TOKEN, X, Y, F: decimal or 0x-hex integers; VALUE: a number (0x-hex, nan, inf allowed),\n"
     "optionally in a unit of the token, e.g. --set \"416=75 C\" (list and notes name each token's units).\n"
     "Values files (--values) hold one TOKEN=VALUE a line; # starts a comment.\n"
+    "gaugebench FILE [view options], FILE a .gau or a panel.cfg (as when a file is dropped on the program), opens\n"
+    "the live window; for a panel.cfg on the module its gauge lines name, found beside it or beside the program.\n"
     "The bench runs the module's code in its own process: load only modules you trust.\n";
 
 // What the parser fills in before the values are checked.
