@@ -6,7 +6,7 @@
 
 #include "bench/notes.h"
 #include "bench/panel_window.h"
-#include "tests/bench_run.h"
+#include "tests/kit.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"
 
@@ -23,11 +23,11 @@ TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsT
     write_file(folder.path + "/panel.cfg", section);
 
     std::string out, err;
-    EXPECT_EQ(run_bench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
     EXPECT_TRUE(contains(out, "panel.cfg: 0 errors, 0 warnings; needle check at the panel's sizes: ")) << out;
     EXPECT_TRUE(contains(out, " calibration rows, 0 missed\n")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "only the summary line:\n" << out;
-    EXPECT_EQ(run_bench({"panel", module_path(), "--cfg", folder.path + "/panel.cfg", "-o", folder.path + "/window.png"}, &out,
+    EXPECT_EQ(run_gaugebench({"panel", module_path(), "--cfg", folder.path + "/panel.cfg", "-o", folder.path + "/window.png"}, &out,
                   &err),
               0)
         << err;
@@ -88,7 +88,7 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         for (const std::string& arg : c.args) all += arg + " ";
         SCOPED_TRACE(all);
         std::string out, err;
-        EXPECT_EQ(run_bench(c.args, &out, &err), c.code) << out << err;
+        EXPECT_EQ(run_gaugebench(c.args, &out, &err), c.code) << out << err;
         EXPECT_TRUE(contains(out + err, c.said)) << out << err;
     }
 }
