@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 #include <filesystem>
 #include <ostream>
+#include <tuple>
 
 #include "bench/bmp_file.h"
 #include "bench/cli.h"
@@ -23,11 +23,12 @@ std::string beside(const std::string& path, const std::string& section) {
     return path.substr(0, cut) + "-" + section + path.substr(cut);
 }
 
-// Prints the findings of reading the file and of laying the window out;
-// true when one of them is an error.
-bool report(const PanelCfg& cfg, const WindowLayout& layout, std::ostream& err) {
+// Prints the findings of laying the window out, after those of reading the
+// file when `reading`; true when one of them is an error.
+bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::ostream& err) {
     bool failed = false;
-    for (const auto* list : {&cfg.findings, &layout.findings})
+    const std::vector<Finding> none;
+    for (const auto* list : {reading ? &cfg.findings : &none, &layout.findings})
         for (const Finding& finding : *list) {
             err << format(finding, cfg.path) << "\n";
             failed |= finding.severity == Severity::error;
@@ -75,7 +76,7 @@ int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& er
     for (const WindowSection* window : windows) {
         WindowLayout layout = lay_out(cfg, *window, &module, pictures);
         // Reading findings are printed once, with the first window.
-        if (report(reported ? PanelCfg{} : cfg, layout, err) || cfg.has_errors()) {
+        if (report(cfg, !reported, layout, err) || cfg.has_errors()) {
             err << cfg.path << ": nothing drawn; correct the errors above (gaugebench check --cfg lists every finding)\n";
             return 1;
         }

@@ -62,6 +62,8 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
     write_file(good, "[Window Titles]\nWindow00=Main\n[Window00]\nsize_mm=400,300\ngauge00=Brenik!fuel0, 300, 0\n"
                      "[VCockpit01]\npixel_size=128,64\nsize_mm=256,128\ngauge00=Brenik!oiltemp, 0, 0\n");
     write_file(bad, "[Window00]\nsize_mm=400,300\ngauge00=Brenik!fuel0, 300\ngauge01=Brenik!fuelO, 0, 0\n");
+    const std::string two = folder.path + "/two.cfg";
+    write_file(two, "[Window00]\nsize_mm=10,10\n[Window01]\nfile=gone.bmp\n");
     const std::string module = module_path();
     const struct {
         std::vector<std::string> args;
@@ -75,6 +77,7 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
          "has no window \"Window05\"; it has Window00 (Main), VCockpit01"},
         {{"panel", module, "--cfg", folder.path + "/none.cfg", "-o", picture}, 1, "none.cfg: no such file"},
         {{"panel", module, "--cfg", bad, "-o", picture}, 1, "bad.cfg:3: error: gauge00: fuel0 needs a position X, Y"},
+        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 1, "two.cfg:4: error: the background is missing"},
         {{"panel", module, "--window", "1", "-o", picture}, 2, "give it with --cfg PANEL.CFG"},
         {{"panel", module, "--cfg", good, "--all-windows", "--window", "1", "-o", picture}, 2, "leave out --window 1"},
         {{"check", module, "--cfg", good}, 0, "good.cfg:5: warning: gauge00 (fuel0) lies partly outside [Window00]"},
