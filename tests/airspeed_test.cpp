@@ -1,8 +1,13 @@
-// "Airspeed": where its calibration rows point, and its value function.
+// "Airspeed": where its calibration rows point, its value function and its pictures.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "gauges/airspeed.h"
 #include "model/dial.h"
+#include "resources/resource_ids.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -70,6 +75,198 @@ TEST_F(Airspeed, ValueFunctionConvertsKnotsAndHoldsTheDialRange) {
         EXPECT_EQ(std::signbit(mph), std::signbit(zero));
     }
     EXPECT_TRUE(bench::service_log().reads.empty()) << "the function reads only its own element";
+}
+
+// ---- the Airspeed pictures ----------------------------------------------------------
+
+double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+struct Sample {
+    uint32_t id;
+    int x;
+    int y;
+    uint32_t rgb;  // expected, within 10 per channel
+    const char* what;
+};
+
+
+// Points in the main areas and the colours described for them.
+constexpr Sample samples[] = {
+    {BMP_AIRSPEED_FACE, 60, 120, grey(20), "dial, lower left"},
+    {BMP_AIRSPEED_FACE, 110, 40, grey(20), "dial, upper right"},
+    {BMP_AIRSPEED_FACE, 77, 2, grey(42), "bezel rim at the top"},
+    {BMP_AIRSPEED_FACE, 77, 154, grey(42), "bezel rim at the bottom"},
+    {BMP_AIRSPEED_FACE, 147, 90, grey(50), "lit crescent just below 3 o'clock"},
+    {BMP_AIRSPEED_FACE, 152, 91, grey(74), "lit crescent's outer rim line"},
+    {BMP_AIRSPEED_FACE, 8, 96, grey(29), "dim crescent at 8:30"},
+    {BMP_AIRSPEED_FACE, 3, 98, grey(59), "dim crescent's outer rim line"},
+    {BMP_AIRSPEED_FACE, 15, 17, grey(22), "screw head"},
+    {BMP_AIRSPEED_NEEDLE, 45, 7, 0xF8F8F8, "blade"},
+    {BMP_AIRSPEED_NEEDLE, 75, 6, 0xF8F8F8, "blade, narrow part"},
+    // Edge rows are half covered: their light grey blended halfway towards the dial.
+    {BMP_AIRSPEED_NEEDLE, 35, 4, grey(125), "blade's upper edge near the hub"},
+    {BMP_AIRSPEED_NEEDLE, 80, 9, grey(106), "blade's lower edge near the tip"},
+    {BMP_AIRSPEED_NEEDLE, 15, 7, 0x38404B, "tail"},
+    {BMP_AIRSPEED_NEEDLE, 15, 5, 0x4C5152, "tail's outline"},
+    {BMP_AIRSPEED_NEEDLE, 15, 4, 0x303233, "tail's outline, half covered"},
+    {BMP_AIRSPEED_NEEDLE, 7, 2, 0x4C5152, "counterweight's outline"},
+    {BMP_AIRSPEED_NEEDLE, 8, 11, 0x38404B, "counterweight"},
+    {BMP_AIRSPEED_NEEDLE, 0, 0, 0, "surround"},
+    {BMP_AIRSPEED_NEEDLE, 85, 7, 0, "surround beyond the tip"},
+    {BMP_AIRSPEED_NEEDLE, 40, 12, 0, "surround below the blade"},
+};
+
+TEST(AirspeedPictures, MainAreasHaveTheirColours) {
+    for (const Sample& s : samples) {
+        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), s.id);
+        const uint32_t got = bitmap.at(s.x, s.y);
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 16 - 8 * c;
+            EXPECT_NEAR(int(got >> shift) & 0xff, int(s.rgb >> shift) & 0xff, 10)
+                << hex(s.id) << " " << s.what << " at (" << s.x << ", " << s.y << ")";
+        }
+    }
+}
+
+// Edge pixels (next to the surround) have the shape's own colour, not a blend
+// towards black that would show as a dark halo on the panel. The needle lies on
+// the near-black dial: its edges blend at most halfway towards the dial.
+TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
+    struct Edge {
+        uint32_t id;
+        int least;  // darkest allowed edge level
+        const char* what;
+    };
+    const Edge edges[] = {
+        {BMP_AIRSPEED_FACE, 34, "bezel rim"},
+        {BMP_AIRSPEED_NEEDLE, 46, "needle outline and blade edge"},
+    };
+    for (const Edge& e : edges) {
+        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), e.id);
+        for (int y = 0; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x) {
+                if (bitmap.at(x, y) == 0) continue;
+                bool on_screw = false;
+                for (Point s : airspeed::screws) on_screw |= e.id == BMP_AIRSPEED_FACE && distance(s.x, s.y, x, y) < 8;
+                if (on_screw) continue;  // screw heads are near-black all through
+                bool edge = false;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    edge |= nx < 0 || ny < 0 || nx >= bitmap.width || ny >= bitmap.height || bitmap.at(nx, ny) == 0;
+                }
+                if (edge) {
+                    EXPECT_GE(level(bitmap.at(x, y)), e.least)
+                        << hex(e.id) << " " << e.what << " at (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+}
+
+// Bounding box of the bright ink connected to the ink inside a box.
+struct InkBox {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1, brightest = 0;
+};
+
+InkBox ink_from(const bench::Bitmap& bitmap, const DialText& t) {
+    constexpr int ink = 128;
+    std::vector<bool> seen(bitmap.pixels.size());
+    std::vector<std::pair<int, int>> todo;
+    for (int y = t.top; y <= t.bottom; ++y)
+        for (int x = t.left; x <= t.right; ++x)
+            if (level(bitmap.at(x, y)) >= ink) todo.push_back({x, y}), seen[size_t(y) * bitmap.width + x] = true;
+    InkBox box;
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+        box.brightest = std::max(box.brightest, level(bitmap.at(x, y)));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= bitmap.width || ny >= bitmap.height) continue;
+                const size_t i = size_t(ny) * bitmap.width + nx;
+                if (!seen[i] && level(bitmap.at(nx, ny)) >= ink) seen[i] = true, todo.push_back({nx, ny});
+            }
+    }
+    return box;
+}
+
+// Each numeral and caption fills its box (within 2 px) in white, and its ink
+// touches no tick or other marking.
+TEST(AirspeedPictures, NumeralsAndCaptionsFillTheirBoxes) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_FACE);
+    std::vector<DialText> texts(airspeed::outer_numerals.begin(), airspeed::outer_numerals.end());
+    texts.insert(texts.end(), airspeed::inner_numerals.begin(), airspeed::inner_numerals.end());
+    texts.insert(texts.end(), airspeed::captions.begin(), airspeed::captions.end());
+    for (const DialText& t : texts) {
+        SCOPED_TRACE(std::string("\"") + t.text + "\"");
+        const InkBox ink = ink_from(face, t);
+        ASSERT_GE(ink.right, 0) << "no ink in its box";
+        EXPECT_NEAR(ink.left, t.left, 2);
+        EXPECT_NEAR(ink.right, t.right, 2);
+        EXPECT_NEAR(ink.top, t.top, 2);
+        EXPECT_NEAR(ink.bottom, t.bottom, 2);
+        EXPECT_GE(ink.brightest, 239) << "markings are white";
+    }
+}
+
+// For every calibration row, a white mark lies along the row's direction from
+// the pivot, within 1 degree, at radii where its scale's ticks are described.
+TEST(AirspeedPictures, EveryCalibrationRowHasItsMark) {
+    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_FACE);
+    struct Band {
+        size_t first_row, last_row;
+        std::vector<double> radii;
+        const char* what;
+    };
+    const Band bands[] = {
+        {0, 6, {62.5, 63.5, 64.5}, "outer tick (59-68 px)"},
+        {7, 11, {35.0, 36.0, 37.0}, "inner tick (34-37 px), at least 2 px of it"},
+    };
+    const double px = airspeed::pivot.x + 0.5, py = airspeed::pivot.y + 0.5;
+    for (const Band& band : bands) {
+        for (size_t row = band.first_row; row <= band.last_row; ++row) {
+            const double direction = dial_direction(airspeed::pivot, airspeed::scale[row].point);
+            for (double r : band.radii) {
+                // Centre of the mark's brightness across +-3 degrees (ticks are 13 apart).
+                double weight = 0, moment = 0, peak = 0;
+                for (double off = -3; off <= 3; off += 0.1) {
+                    const DialPoint p = dial_point(px, py, direction + off, r);
+                    const double b = std::max(0.0, brightness(face, p.x, p.y) - 40);
+                    weight += b, moment += b * off, peak = std::max(peak, b + 40);
+                }
+                SCOPED_TRACE("row " + std::to_string(row + 1) + ", " + band.what + " at " + std::to_string(r) + " px");
+                ASSERT_GT(peak, 150) << "no white mark at " << direction << " degrees";
+                EXPECT_NEAR(moment / weight, 0.0, 1.0) << "mark off the row's direction " << direction;
+            }
+        }
+    }
+}
+
+TEST(AirspeedPictures, NeedleLiesAlongItsPivotRow) {
+    const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_NEEDLE);
+    const Point pivot = airspeed::needle_pivot;
+    EXPECT_NE(needle.at(pivot.x, pivot.y), 0u) << "the pivot lies on the hub";
+    int first = needle.width, last = -1, top = needle.height, bottom = -1;
+    for (int y = 0; y < needle.height; ++y)
+        for (int x = 0; x < needle.width; ++x)
+            if (needle.at(x, y) != 0) {
+                first = std::min(first, x), last = std::max(last, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(last - pivot.x, 54) << "tip 54 px from the pivot";
+    EXPECT_EQ(pivot.x - first, 25) << "tail end 25 px behind the pivot";
+    // The counterweight, 12 px tall about the pivot's row: its end rows half covered.
+    EXPECT_EQ(top, 1) << "counterweight top";
+    EXPECT_EQ(bottom, 13) << "counterweight bottom";
+    EXPECT_LT(level(needle.at(7, 1)), level(needle.at(7, 2))) << "half-covered end row";
+    // The blade's tip is centred on the pivot's row.
+    int tip_top = needle.height, tip_bottom = -1;
+    for (int y = 0; y < needle.height; ++y)
+        if (needle.at(last, y) != 0) tip_top = std::min(tip_top, y), tip_bottom = std::max(tip_bottom, y);
+    EXPECT_NEAR((tip_top + tip_bottom) / 2.0, pivot.y, 1.0);
 }
 
 }  // namespace

@@ -183,26 +183,6 @@ bool is_green(uint32_t rgb) {
 
 double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
 
-TEST(BrakePictures, FaceIsSurroundedByBlackAndHasNoBlackInside) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
-    const DialPoint c = brake::face_centre;
-    int surround = 0;
-    for (int y = 0; y < face.height; ++y)
-        for (int x = 0; x < face.width; ++x) {
-            const double from_centre = distance(c.x, c.y, x + 0.5, y + 0.5);
-            double from_screw = 1e9;
-            for (Point s : brake::screws) from_screw = std::min(from_screw, distance(s.x, s.y, x, y));
-            const uint32_t rgb = face.at(x, y);
-            if (from_centre <= brake::bezel_radius - 1 || from_screw <= brake::screw_radius - 1) {
-                EXPECT_NE(rgb, 0u) << "pure black inside the bezel or a screw head at (" << x << ", " << y << ")";
-            } else if (from_centre >= brake::bezel_radius + 0.8 && from_screw >= brake::screw_radius + 1) {
-                EXPECT_EQ(rgb, 0u) << "surround is not pure black at (" << x << ", " << y << ")";
-                ++surround;
-            }
-        }
-    EXPECT_GT(surround, 1500);  // the four corners
-}
-
 // Every text on the face.
 std::vector<DialText> face_texts() {
     std::vector<DialText> texts(brake::main_numerals.begin(), brake::main_numerals.end());

@@ -1,7 +1,10 @@
 // What every gauge of the module shares, checked over all nine from one table
 // built from their geometry headers: each element chain with its records, the
-// failure lists, the tooltip-only mouse lists, and the bench's check of every
-// needle and icon. Each gauge's own test file keeps only its behaviour.
+// failure lists, the tooltip-only mouse lists, the bench's check of every
+// needle and icon, and the round faces on pure black. Each gauge's own test
+// file keeps only its behaviour.
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "gauges/airspeed.h"
 #include "gauges/brake.h"
 #include "gauges/fuel_selector.h"
+#include "gauges/pictures.h"
 #include "gauges/tanks.h"
 #include "gauges/temps.h"
 #include "gauges/vaskfuel.h"
@@ -249,6 +253,73 @@ TEST_F(Gauges, BenchCheckPassesForEveryNeedleRowAndIconFrame) {
         for (const auto& row : checked) EXPECT_TRUE(row.ok()) << bench::format(row);
         for (const auto& icon : bench::check_icons(gauge, module_under_test()))
             EXPECT_TRUE(icon.ok()) << bench::format(icon);
+    }
+}
+
+// ---- round faces -----------------------------------------------------------------
+
+// A round face: pure black (the simulator's transparent colour) beyond its
+// bezel and screw heads, never pure black within them. Distances are from pixel
+// centres, in continuous coordinates where pixel (x, y) covers [x, x + 1).
+struct RoundFace {
+    uint32_t id;
+    DialPoint centre;
+    double inside, outside;  // nothing black within `inside`, everything black beyond `outside`
+    std::vector<DialPoint> screws;
+    double screw_inside, screw_outside;
+    int surround;  // black pixels at least, all told
+};
+
+constexpr DialPoint middle(Point p) { return {p.x + 0.5, p.y + 0.5}; }
+
+template <typename Points>
+std::vector<DialPoint> middles(const Points& points) {
+    std::vector<DialPoint> out;
+    for (Point p : points) out.push_back(middle(p));
+    return out;
+}
+
+const std::vector<RoundFace>& round_faces() {
+    const std::vector<DialPoint> temps_screws(temps::screws.begin(), temps::screws.end());
+    static const std::vector<RoundFace> table = {
+        {BMP_AIRSPEED_FACE, middle(airspeed::bezel_centre), 76, 79, middles(airspeed::screws), 5, 7.5, 1500},
+        {BMP_FUEL0_FACE, middle(tanks::face_centre), 75.5, 77, {}, 0, 0, 1000},
+        {BMP_FUEL1_FACE, middle(tanks::face_centre), 75.5, 77, {}, 0, 0, 1000},
+        {BMP_FUEL2_FACE, middle(tanks::face_centre), 75.5, 77, {}, 0, 0, 1000},
+        {BMP_OIL_FACE, temps::face_centre, oiltemp::bezel_outer - 0.75, oiltemp::bezel_outer + 0.75, temps_screws,
+         temps::screw_radius - 0.75, temps::screw_radius + 0.75, 4 * 900},
+        {BMP_RAD_FACE, temps::face_centre, radtemp::bezel_outer - 0.75, radtemp::bezel_outer + 0.75, temps_screws,
+         temps::screw_radius - 0.75, temps::screw_radius + 0.75, 4 * 900},
+        {BMP_BRAKE_FACE, brake::face_centre, brake::bezel_radius - 1, brake::bezel_radius + 0.8, middles(brake::screws),
+         brake::screw_radius - 1, brake::screw_radius + 1, 1500},
+        {BMP_CONTENTS_FACE, {78, 78}, 76.5, 78.5, {}, 0, 0, 1000},
+    };
+    return table;
+}
+
+TEST_F(Gauges, RoundFacesAreSurroundedByBlackAndHaveNoBlackInside) {
+    for (const RoundFace& f : round_faces()) {
+        SCOPED_TRACE(pictures::find(f.id)->name);
+        const bench::Bitmap face = bench::load_bitmap(module_under_test(), f.id);
+        int surround = 0, faults = 0;
+        for (int y = 0; y < face.height; ++y)
+            for (int x = 0; x < face.width; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const double from_centre = std::hypot(px - f.centre.x, py - f.centre.y);
+                double from_screw = 1e9;
+                for (DialPoint s : f.screws) from_screw = std::min(from_screw, std::hypot(px - s.x, py - s.y));
+                const bool inside = from_centre <= f.inside || from_screw <= f.screw_inside;
+                const bool outside = from_centre >= f.outside && from_screw >= f.screw_outside;
+                const uint32_t rgb = face.at(x, y);
+                if ((inside && rgb == 0) || (outside && rgb != 0)) {
+                    if (++faults <= 5)
+                        ADD_FAILURE() << (inside ? "pure black inside" : "not pure black outside") << " at (" << x
+                                      << ", " << y << ")";
+                }
+                surround += outside && rgb == 0;
+            }
+        EXPECT_EQ(faults, 0);
+        EXPECT_GE(surround, f.surround);
     }
 }
 

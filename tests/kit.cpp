@@ -54,6 +54,12 @@ double call_unmasked(IconElement* icon) {
                          std::string(icon->header.gauge->name) + " icon value function");
 }
 
+std::string hex(uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(id));
+    return text;
+}
+
 std::string_view resource_bytes(uint32_t id) {
     HMODULE module = module_under_test().handle;
     HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, MAKEINTRESOURCEA(id),

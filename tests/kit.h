@@ -36,6 +36,9 @@ bool contains(const std::string& text, const std::string& part);
 
 // ---- resources ------------------------------------------------------------------
 
+// A resource id as messages write it, e.g. "0x1000".
+std::string hex(uint32_t id);
+
 // The raw bytes of a bitmap resource (language 1033) of the module under test;
 // empty if it has none.
 std::string_view resource_bytes(uint32_t id);

@@ -245,22 +245,12 @@ double clockwise(double from, double to) { return std::fmod(to - from + 720, 360
 const uint32_t faces[] = {BMP_FUEL0_FACE, BMP_FUEL1_FACE, BMP_FUEL2_FACE};
 
 // Round dials in pure black: nothing beyond the bezel, nothing black inside it.
-TEST(TankPictures, FacesAreRoundDialsInPureBlack) {
+// A slate dial in a dark bezel (the black surround is checked with every
+// round face's, in gauges_test.cpp).
+TEST(TankPictures, FacesAreSlateDialsInDarkBezels) {
     for (uint32_t id : faces) {
         SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << id);
         const bench::Bitmap face = bench::load_bitmap(module_under_test(), id);
-        int inside_black = 0, outside_ink = 0;
-        for (int y = 0; y < face.height; ++y)
-            for (int x = 0; x < face.width; ++x) {
-                const double r = std::hypot(x + 0.5 - dial_centre.x, y + 0.5 - dial_centre.y);
-                if (r > 77.0 && face.at(x, y) != 0) ++outside_ink;
-                if (r < 75.5 && face.at(x, y) == 0) ++inside_black;
-            }
-        EXPECT_EQ(outside_ink, 0);
-        EXPECT_EQ(inside_black, 0);
-        for (int i = 0; i < face.width; ++i) {
-            EXPECT_EQ(face.at(i, 0) | face.at(i, face.height - 1) | face.at(0, i) | face.at(face.width - 1, i), 0u);
-        }
         EXPECT_TRUE(is_slate(face.at(110, 78))) << "the dial, right of the centre";
         EXPECT_LT(bench::red(face.at(78, 151)), 60) << "the dark bezel";
     }

@@ -183,32 +183,6 @@ struct Face {
 };
 constexpr Face faces[] = {{BMP_OIL_FACE, oiltemp::bezel_outer}, {BMP_RAD_FACE, radtemp::bezel_outer}};
 
-// Pure black outside the bezel and the screw heads, never inside them.
-TEST(ThermometerPictures, FacesAreSurroundedByBlackAndHaveNoBlackInside) {
-    for (const Face& f : faces) {
-        SCOPED_TRACE(f.id);
-        const bench::Bitmap face = picture(f.id);
-        int surround = 0, faults = 0;
-        for (int y = 0; y < face.height; ++y) {
-            for (int x = 0; x < face.width; ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double from_centre = std::hypot(px - temps::face_centre.x, py - temps::face_centre.y);
-                double from_screw = 1e9;
-                for (DialPoint s : temps::screws) from_screw = std::min(from_screw, std::hypot(px - s.x, py - s.y));
-                const bool inside = from_centre <= f.bezel_outer - 0.75 || from_screw <= temps::screw_radius - 0.75;
-                const bool outside = from_centre >= f.bezel_outer + 0.75 && from_screw >= temps::screw_radius + 0.75;
-                const uint32_t rgb = face.at(x, y);
-                if ((inside && rgb == 0) || (outside && rgb != 0)) {
-                    if (++faults <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << rgb;
-                }
-                surround += outside;
-            }
-        }
-        EXPECT_EQ(faults, 0);
-        EXPECT_GT(surround, 4 * 900);  // the four corners around the screws
-    }
-}
-
 struct Sample {
     uint32_t id;
     int x, y;
