@@ -36,7 +36,7 @@ std::string file(const Dib& dib) {
     if (dib.header == 12) {
         put(info, 4, uint32_t(dib.width), 2), put(info, 6, uint32_t(dib.height), 2);
         put(info, 8, 1, 2), put(info, 10, uint32_t(dib.bits), 2);
-    } else {
+    } else if (dib.header >= 40) {
         put(info, 4, uint32_t(dib.width), 4), put(info, 8, uint32_t(dib.height), 4);
         put(info, 12, 1, 2), put(info, 14, uint32_t(dib.bits), 2), put(info, 16, dib.compression, 4);
         put(info, 32, uint32_t(dib.palette.size()), 4);
