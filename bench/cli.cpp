@@ -371,6 +371,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             out << options.help;
             return 0;
         }
+        set_call_time_limit(options.time_limit);
         if (command == "list") {
             Module module = load_module(options.module);
             return list(module, out) ? 0 : 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -17,21 +18,33 @@ ServiceLog& service_log() {
 
 namespace {
 
+// Set while a service runs the bench's own code, which a call stopped for
+// taking too long must not be torn out of (it may hold the heap's lock).
+volatile LONG in_service = 0;
+struct InService {
+    InService() { InterlockedIncrement(&in_service); }
+    ~InService() { InterlockedDecrement(&in_service); }
+};
+
 template <uint32_t Index>
 void STDCALL list_service(ElementHeader* first) {
+    InService busy;
     service_log().list_calls.push_back({Index, first, 0});
 }
 
 template <uint32_t Index>
 void STDCALL list_service_arg(ElementHeader* first, uint32_t word) {
+    InService busy;
     service_log().list_calls.push_back({Index, first, word});
 }
 
 void STDCALL send_event_service(uint32_t event_id, uint32_t value) {
+    InService busy;
     service_log().events.push_back({event_id, value});
 }
 
 void STDCALL read_var_service(ModuleVar* var) {
+    InService busy;
     service_log().reads.push_back({var, var->token});
     refresh(*var);
 }
@@ -42,7 +55,8 @@ struct Guard {
     void* buffer[5];
     bool active = false;
     uint32_t service = 0;   // the unexpected entry called, or
-    DWORD fault = 0;        // the processor fault raised
+    DWORD fault = 0;        // the processor fault raised, or
+    bool timed_out = false;  // the call took longer than the time limit
     void* fault_at = nullptr;
 };
 Guard guard;
@@ -57,6 +71,7 @@ void STDCALL unexpected_service() {
     if (guard.active) {
         guard.service = Index;
         guard.fault = 0;
+        guard.timed_out = false;
         __builtin_longjmp(guard.buffer, 1);
     }
 }
@@ -94,6 +109,7 @@ LONG CALLBACK fault_handler(EXCEPTION_POINTERS* info) {
     guard.fault = info->ExceptionRecord->ExceptionCode;
     guard.fault_at = info->ExceptionRecord->ExceptionAddress;
     guard.service = 0;
+    guard.timed_out = false;
     CONTEXT& context = *info->ContextRecord;
     context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
     context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
@@ -170,6 +186,63 @@ auto as_the_simulator(Call call) {
     return result;
 }
 
+// The watch on the outermost guarded call: a thread of its own that, when the
+// call has not returned within the time limit, stops the calling thread and
+// sets it going in recover() as a fault would.
+struct Watch {
+    DWORD limit_ms = 2000;
+    HANDLE caller = nullptr;  // the thread making guarded calls
+    HANDLE started = nullptr, finished = nullptr;
+    volatile LONG armed = 0;  // 1 while a call runs; whoever clears it first wins
+};
+Watch watch;
+
+DWORD WINAPI watch_calls(void*) {
+    for (;;) {
+        WaitForSingleObject(watch.started, INFINITE);
+        if (WaitForSingleObject(watch.finished, watch.limit_ms) == WAIT_OBJECT_0) continue;
+        for (;;) {
+            SuspendThread(watch.caller);
+            if (in_service) {  // let the bench's own code finish first
+                ResumeThread(watch.caller);
+                if (WaitForSingleObject(watch.finished, 10) == WAIT_OBJECT_0) break;
+                continue;
+            }
+            if (InterlockedCompareExchange(&watch.armed, 0, 1) == 1) {
+                CONTEXT context{};
+                context.ContextFlags = CONTEXT_CONTROL;
+                GetThreadContext(watch.caller, &context);
+                guard.timed_out = true;
+                guard.fault = 0;
+                guard.service = 0;
+                guard.fault_at = reinterpret_cast<void*>(uintptr_t(context.Eip));
+                context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
+                context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
+                SetThreadContext(watch.caller, &context);
+            }
+            ResumeThread(watch.caller);
+            break;
+        }
+    }
+}
+
+void start_watch() {
+    if (!watch.caller) {
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watch.caller, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        watch.started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        watch.finished = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        CloseHandle(CreateThread(nullptr, 64 * 1024, watch_calls, nullptr, 0, nullptr));
+    }
+    ResetEvent(watch.finished);
+    InterlockedExchange(&watch.armed, 1);
+    SetEvent(watch.started);
+}
+
+void end_watch() {
+    if (InterlockedExchange(&watch.armed, 0) == 1) SetEvent(watch.finished);
+}
+
 __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
     static const PVOID handler = AddVectoredExceptionHandler(1, fault_handler);
     (void)handler;
@@ -178,6 +251,7 @@ __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
     const bool was_active = guard.active;
     memcpy(outer, guard.buffer, sizeof outer);
     if (__builtin_setjmp(guard.buffer)) {
+        if (!was_active) end_watch();
         const uint16_t saved = control;
         asm volatile("fninit\n\tfldcw %0" : : "m"(saved));
         memcpy(guard.buffer, outer, sizeof outer);
@@ -185,8 +259,10 @@ __attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
         return false;
     }
     guard.active = true;
+    if (!was_active) start_watch();
     set_control_word(simulator_control_word);
     routine(context);
+    if (!was_active) end_watch();
     set_control_word(control);
     memcpy(guard.buffer, outer, sizeof outer);
     guard.active = was_active;
@@ -210,7 +286,10 @@ std::string element_name(const ElementHeader& element) {
         message += element_name(*element);
     }
     char detail[160];
-    if (guard.fault)
+    if (guard.timed_out)
+        std::snprintf(detail, sizeof detail, " did not return within %g s and was stopped at 0x%08X (--time-limit gives it longer)",
+                      watch.limit_ms / 1000.0, unsigned(reinterpret_cast<uintptr_t>(guard.fault_at)));
+    else if (guard.fault)
         wsprintfA(detail, " raised %s at 0x%08X and was stopped", fault_name(guard.fault).c_str(),
                   unsigned(reinterpret_cast<uintptr_t>(guard.fault_at)));
     else
@@ -247,6 +326,8 @@ int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint
     call_guarded(call, gauge, "mouse handler", nullptr);
     return result;
 }
+
+void set_call_time_limit(double seconds) { watch.limit_ms = DWORD(std::clamp(seconds, 0.001, 3600.0) * 1000 + 0.5); }
 
 // ---- simulation variables --------------------------------------------------
 

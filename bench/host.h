@@ -75,6 +75,9 @@ inline constexpr uint16_t simulator_control_word = 0x027F;  // 53-bit precision,
 double call_value_function(NeedleElement& needle);
 double call_value_function(IconElement& icon);
 int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags);
+// A guarded call that does not return within this limit (2 s unless set) is
+// stopped the same way and reported as such.
+void set_call_time_limit(double seconds);
 
 // ---- simulation variables --------------------------------------------------
 

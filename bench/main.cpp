@@ -2,6 +2,9 @@
 // needles, draws its gauges, dispatches clicks and checks every needle against
 // its face. The commands are in bench/cli.cpp, the live window in
 // bench/window.cpp.
+#include <windows.h>
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,7 +12,23 @@
 #include "bench/cli.h"
 #include "bench/window.h"
 
+namespace {
+
+// A fault that nothing caught (the module's own faults are caught where the
+// bench calls it) ends the program with one line, never with a debugger's
+// dialog waiting for a click or a backtrace.
+LONG WINAPI last_resort(EXCEPTION_POINTERS* info) {
+    std::fprintf(stderr, "gaugebench: internal fault 0x%08lX at 0x%08lX; stopped\n", info->ExceptionRecord->ExceptionCode,
+                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress)));
+    std::fflush(stderr);
+    ExitProcess(3);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(last_resort);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return bench::run_command(args, std::cout, std::cerr, bench::run_window);
 }

@@ -52,7 +52,7 @@ constexpr const char* value_rules =
 struct Raw {
     std::string gauge, x, y;
     std::vector<std::string> sets, clicks;
-    std::string updates, scale, flags, zoom, updates_per_key, size, every;
+    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit;
 };
 
 // The one table: every command, its arguments and the options it takes.
@@ -67,6 +67,10 @@ struct Table {
         CLI::App* sub = app.add_subcommand(name, description);
         sub->allow_extras();  // reported below, naming the command
         sub->add_option("MODULE", options.module, "the gauge module file, e.g. build/win32/Brenik.gau")->required()->type_name("");
+        sub->add_option("--time-limit", raw.time_limit,
+                        "seconds a call into the module (a value function, a mouse handler) may take before it is "
+                        "stopped and reported (default 2)")
+            ->type_name("S");
         return sub;
     }
     void one_gauge(CLI::App* sub) {
@@ -207,6 +211,11 @@ struct Table {
         if (!raw.updates.empty()) options.updates = int(parse_integer(raw.updates, "--updates", 0, 1000000));
         if (!raw.scale.empty()) options.scale = int(parse_integer(raw.scale, "--scale", 1, 16));
         if (!raw.flags.empty()) options.flags = uint32_t(parse_integer(raw.flags, "--flags", 0, 0xffffffffLL));
+        if (!raw.time_limit.empty()) {
+            options.time_limit = parse_number(raw.time_limit, "--time-limit");
+            if (!(options.time_limit >= 0.01 && options.time_limit <= 3600))
+                throw UsageError("--time-limit " + raw.time_limit + " is out of range: give 0.01 to 3600 seconds");
+        }
         if (!raw.zoom.empty()) options.zoom = int(parse_integer(raw.zoom, "--zoom", 1, 4));
         if (!raw.size.empty()) {
             const size_t comma = raw.size.find(',');

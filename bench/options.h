@@ -34,6 +34,7 @@ struct Options {
     int zoom = 1;                                   // --zoom K
     int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
     std::string state;                              // --state FILE
+    double time_limit = 2;                          // --time-limit S: seconds a call into the module may take
     std::string cfg;                                // --cfg PANEL.CFG: a designer's panel instead of the sheet
     std::string window;                             // --window NAME: which of its windows
     bool all_windows = false;                       // --all-windows: one picture per window

@@ -18,5 +18,10 @@ mkdir -p "$prefix"
     # that they never hold the caller's pipes open.
     wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
     wineboot </dev/null >/dev/null 2>&1 9>&- || true
+    # A program that crashes in this prefix never waits behind a crash dialog.
+    if [ ! -e "$prefix/.no-crash-dialog" ]; then
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            </dev/null >/dev/null 2>&1 9>&- && touch "$prefix/.no-crash-dialog" || true
+    fi
 ) 9>"$prefix.lock"
 exec wine "$@"

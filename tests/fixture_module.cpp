@@ -29,7 +29,7 @@ enum Fault {
     fault_mouse_kind,        // a mouse row of kind 9
     fault_foreign_element,   // an element naming another gauge as its owner
     fault_start_up_fault,    // DllMain faults
-    fault_stuck,             // a value function and a mouse handler that never return
+    fault_stuck,             // a value function and a mouse handler that never return (and rogue behaves)
 };
 
 #ifndef FIXTURE_FAULT
@@ -92,13 +92,13 @@ int32_t STDCALL switch_click(MousePoint* point, uint32_t flags) {
 // Entry 30 lies between draw and kill and is not for gauges.
 double STDCALL rogue_needle_cb(NeedleElement* needle) {
     using Entry30 = void(STDCALL*)(uint32_t, uint32_t, uint32_t);
-    service<Entry30>(30)(1, 2, 3);
+    if (fault != fault_stuck) service<Entry30>(30)(1, 2, 3);
     return needle->source.value;
 }
 
 int32_t STDCALL rogue_click(MousePoint*, uint32_t) {
     using Entry33 = void(STDCALL*)(uint32_t, uint32_t);
-    service<Entry33>(33)(4, 5);
+    if (fault != fault_stuck) service<Entry33>(33)(4, 5);
     return 0;
 }
 

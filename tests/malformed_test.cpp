@@ -142,6 +142,7 @@ struct Case {
     std::string name;
     std::string path;
     std::string message;  // the part of the one-line error that names what is wrong
+    std::vector<std::string> program_args = {};  // what the program is run with: check PATH unless given
 };
 
 std::vector<Case> cases() {
@@ -215,6 +216,10 @@ std::vector<Case> cases() {
                     "rogue: element 2 (needle 0x1100): bitmap 0x1100: size 536870912x8 is not 1 to 4096");
     fixture_flipped("huge_palette", {{bitmap_field(0x1000, 32), 0x40000000, 4, true}},
                     "switch: element 1 (image 0x1000): bitmap 0x1000: colours used 1073741824");
+    // Loads, but its routines never return: stopped after the time limit.
+    const std::string stuck = beside_module("fixture_stuck.dll");
+    list.push_back({"stuck", stuck, "faulty: mouse handler did not return within 0.2 s and was stopped",
+                    {"click", stuck, "faulty", "3", "3", "--time-limit", "0.2"}});
     return list;
 }
 
@@ -231,6 +236,7 @@ TEST_F(Malformed, EveryCommandRefusesEveryCaseWithOneLineNamingTheField) {
     const std::string png = work_dir() + "picture.png";
     const auto started = std::chrono::steady_clock::now();
     for (const Case& c : all_cases()) {
+        if (!c.program_args.empty()) continue;  // a module that loads; see below
         const std::vector<std::vector<std::string>> commands = {
             {"list", c.path},  {"render", c.path, "switch", "-o", png}, {"panel", c.path, "-o", png},
             {"check", c.path}, {"notes", c.path},                      {"bench", c.path},
@@ -274,7 +280,9 @@ TEST_F(Malformed, TheProgramReportsEveryCaseWithoutABacktrace) {
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = out;
         startup.hStdError = err;
-        std::string line = "\"" + program + "\" check \"" + c.path + "\"";
+        std::string line = "\"" + program + "\"";
+        for (const std::string& arg : c.program_args.empty() ? std::vector<std::string>{"check", c.path} : c.program_args)
+            line += " \"" + arg + "\"";
         EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &run.process))
             << line;
         CloseHandle(out);
@@ -301,6 +309,48 @@ TEST_F(Malformed, TheProgramReportsEveryCaseWithoutABacktrace) {
         }
         EXPECT_NE(err.find(list[i].message), std::string::npos) << err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A value function or mouse handler that never returns is stopped after the
+// time limit, in every command that calls one, and the bench carries on.
+TEST_F(Malformed, CallsThatNeverReturnAreStoppedAfterTheTimeLimit) {
+    const std::string stuck = beside_module("fixture_stuck.dll");
+    const std::string png = work_dir() + "stuck.png";
+    const std::vector<std::string> limit = {"--time-limit", "0.2"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"list", stuck}, "faulty: value function of needle 0x1100 did not return within 0.2 s"},
+        {{"render", stuck, "faulty", "-o", png}, "faulty: value function of needle 0x1100 did not return within 0.2 s"},
+        {{"render", stuck, "faulty", "--click", "5,5", "-o", png}, "faulty: mouse handler did not return within 0.2 s"},
+        {{"panel", stuck, "-o", png}, "did not return within 0.2 s"},
+        {{"notes", stuck}, "did not return within 0.2 s"},
+        {{"bench", stuck}, "did not return within 0.2 s"},
+        {{"click", stuck, "faulty", "3", "3"}, "faulty: mouse handler did not return within 0.2 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.message);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), limit.begin(), limit.end());
+        std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(bench::run_command(args, out, err), 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE((out.str() + err.str()).find(c.message), std::string::npos) << out.str() << err.str();
+        EXPECT_LT(seconds, 1.5);
+    }
+    bench::set_call_time_limit(2);
+    // The bench carries on: the real module's routines work as before.
+    NeedleElement* airspeed = element_at<NeedleElement>("Airspeed", 1);
+    airspeed->source.value = 100;
+    EXPECT_DOUBLE_EQ(bench::call_value_function(*airspeed), 115.0779);
+    bench::service_log().clear();
 }
 
 }  // namespace
