@@ -125,10 +125,12 @@ Bitmap decode_bmp(std::string_view bytes, const std::string& path) {
     const bool plain = compression == 0 && (bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 ||
                                             bit_count == 24 || bit_count == 32);
     const bool fields = compression == 3 && (bit_count == 16 || bit_count == 32);
-    if (!plain && !fields)
-        throw Error(path + ": is a " + std::to_string(bit_count) + "-bit BMP" +
-                    (compression == 1 || compression == 2 ? " compressed with RLE" : compression ? " with compression " + std::to_string(compression) : std::string()) +
-                    save);
+    if (!plain && !fields) {
+        const std::string packed = compression == 1 || compression == 2 ? " compressed with RLE"
+                                   : compression ? " with compression " + std::to_string(compression)
+                                                 : std::string();
+        throw Error(path + ": is a " + std::to_string(bit_count) + "-bit BMP" + packed + save);
+    }
     if (compression == 0 && bit_count == 16) masks[0] = 0x7c00, masks[1] = 0x03e0, masks[2] = 0x001f;
     Bitmap bitmap{.width = int(width), .height = int(height), .bit_count = bit_count, .compression = compression,
                   .bottom_up = bottom_up, .palette = {}, .pixels = {}};

@@ -178,7 +178,8 @@ std::unique_ptr<Loaded> load(View& view) {
         loaded->watched.insert(loaded->watched.end(), layout.files.begin(), layout.files.end());
         std::string errors;
         int count = 0;
-        for (const std::vector<Finding>* list : std::initializer_list<const std::vector<Finding>*>{&loaded->cfg->findings, &layout.findings})
+        const std::vector<Finding>* lists[] = {&loaded->cfg->findings, &layout.findings};
+        for (const std::vector<Finding>* list : lists)
             for (const Finding& finding : *list)
                 if (finding.severity == Severity::error && count++ == 0) errors = format(finding, loaded->cfg->path);
         if (count > 1) errors += " (and " + std::to_string(count - 1) + " more errors: gaugebench check --cfg lists them)";
