@@ -7,7 +7,8 @@
 # - a touched module file is reloaded, keeping the variable values; a broken one
 #   shows the command line's error, and the window recovers once it is fixed;
 # - Escape closes the window cleanly;
-# - without the test flag the needle gets there too, at 18 updates a second.
+# - without the test flag the needle gets there too, at 18 updates a second;
+# - a dropped panel.cfg opens the window on the panel window it lays out.
 # The window makes a fixed number of updates after each input and writes its
 # state to a file after each, so every step is waited for, never timed (but for
 # the last, which only checks that the needle did not arrive too early).
@@ -222,8 +223,9 @@ echo "view_test: at 18 updates a second the needle reached 200 kn after $took ms
 
 # ---- a dropped panel.cfg ----------------------------------------------------
 # gaugebench with a panel.cfg as its one file finds the module beside it (in
-# any case) and shows that window as laid out: the fuel cock at half its size
-# takes a click on its OFF label through the scaling; an edit of the
+# any case) and shows that window as laid out, over its Background_color, the
+# other module's gauge as a box; the fuel cock at half its size takes a click
+# on its OFF label through the scaling; an edit of the
 # panel.cfg is reloaded. Without a module beside it, the error says where it
 # looked.
 lonely="$work/Lonely Aircraft/panel"
@@ -248,6 +250,11 @@ grep -qi 'showing 1 gauge of .*brenik.gau on \[Window00\] of .*panel.cfg' "$work
 window=$(xdotool search --sync --name "gaugebench view")
 xdotool windowfocus --sync "$window"
 set -- $(state origin)
+# The window's own Background_color, and the other module's gauge as a box.
+import -window root "$work/screen.png"
+colour() { convert "$work/screen.png" -format "%[pixel:p{$(($1 + $3)),$(($2 + $4))}]" info:; }
+[ "$(colour "$@" 300 200)" = "srgb(30,40,50)" ] || fail "the window's background shows $(colour "$@" 300 200)"
+[ "$(colour "$@" 200 10)" = "srgb(240,192,64)" ] || fail "the other module's box shows $(colour "$@" 200 10)"
 # OFF's label at (86, 153) of the gauge's own pixels, halved.
 xdotool mousemove $(($1 + 20 + 43)) $(($2 + 10 + 76))
 wait_for '^hover fuel_selector row [0-9]* cursor 5$'
