@@ -249,24 +249,17 @@ TEST(AirspeedPictures, NeedleLiesAlongItsPivotRow) {
     const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_NEEDLE);
     const Point pivot = airspeed::needle_pivot;
     EXPECT_NE(needle.at(pivot.x, pivot.y), 0u) << "the pivot lies on the hub";
-    int first = needle.width, last = -1, top = needle.height, bottom = -1;
-    for (int y = 0; y < needle.height; ++y)
-        for (int x = 0; x < needle.width; ++x)
-            if (needle.at(x, y) != 0) {
-                first = std::min(first, x), last = std::max(last, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    EXPECT_EQ(last - pivot.x, 54) << "tip 54 px from the pivot";
-    EXPECT_EQ(pivot.x - first, 25) << "tail end 25 px behind the pivot";
+    const Extent drawn =
+        ink_extent(needle, 0, needle.width - 1, 0, needle.height - 1, [](uint32_t rgb) { return rgb != 0; });
+    EXPECT_EQ(drawn.right - pivot.x, 54) << "tip 54 px from the pivot";
+    EXPECT_EQ(pivot.x - drawn.left, 25) << "tail end 25 px behind the pivot";
     // The counterweight, 12 px tall about the pivot's row: its end rows half covered.
-    EXPECT_EQ(top, 1) << "counterweight top";
-    EXPECT_EQ(bottom, 13) << "counterweight bottom";
+    EXPECT_EQ(drawn.top, 1) << "counterweight top";
+    EXPECT_EQ(drawn.bottom, 13) << "counterweight bottom";
     EXPECT_LT(level(needle.at(7, 1)), level(needle.at(7, 2))) << "half-covered end row";
     // The blade's tip is centred on the pivot's row.
-    int tip_top = needle.height, tip_bottom = -1;
-    for (int y = 0; y < needle.height; ++y)
-        if (needle.at(last, y) != 0) tip_top = std::min(tip_top, y), tip_bottom = std::max(tip_bottom, y);
-    EXPECT_NEAR((tip_top + tip_bottom) / 2.0, pivot.y, 1.0);
+    const Extent tip = ink_extent(needle, drawn.right, drawn.right, 0, needle.height - 1, [](uint32_t rgb) { return rgb != 0; });
+    EXPECT_NEAR((tip.top + tip.bottom) / 2.0, pivot.y, 1.0);
 }
 
 }  // namespace

@@ -445,18 +445,13 @@ TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
     for (const Placed& p : placed) {
         SCOPED_TRACE(p.caption.text);
         const bench::Bitmap face = bench::load_bitmap(module_under_test(), p.face);
-        int left = face.width, right = -1, top = face.height, bottom = -1;
         // The caption's columns about the centre: the numerals stand beyond them.
-        for (int y = p.caption.top - 3; y <= p.caption.bottom + 3; ++y)
-            for (int x = tanks::face_centre.x - 24; x <= tanks::face_centre.x + 24; ++x)
-                if (is_white(face.at(x, y))) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-        EXPECT_EQ(top, p.caption.top);
-        EXPECT_EQ(bottom, p.caption.bottom);
-        EXPECT_NEAR((left + right + 1) / 2.0, tanks::face_centre.x + 0.5, 0.5);
-        EXPECT_GT(right - left, 2 * (bottom - top)) << "a word, not a mark";
+        const Extent ink = ink_extent(face, tanks::face_centre.x - 24, tanks::face_centre.x + 24, p.caption.top - 3,
+                                      p.caption.bottom + 3, [](uint32_t rgb) { return is_white(rgb); });
+        EXPECT_EQ(ink.top, p.caption.top);
+        EXPECT_EQ(ink.bottom, p.caption.bottom);
+        EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, tanks::face_centre.x + 0.5, 0.5);
+        EXPECT_GT(ink.right - ink.left, 2 * (ink.bottom - ink.top)) << "a word, not a mark";
     }
 }
 

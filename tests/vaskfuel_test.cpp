@@ -293,17 +293,11 @@ TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
 
 TEST(VaskfuelPictures, CoverPlateIsADarkBowlOnBlack) {
     const bench::Bitmap cover = bench::load_bitmap(module_under_test(), BMP_CONTENTS_COVER);
-    int left = cover.width, right = -1, top = cover.height, bottom = -1;
-    for (int y = 0; y < cover.height; ++y)
-        for (int x = 0; x < cover.width; ++x)
-            if (cover.at(x, y) != 0) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    EXPECT_EQ(left, 16);
-    EXPECT_EQ(right, 140);
-    EXPECT_EQ(top, 86);
-    EXPECT_EQ(bottom, 143);
+    const Extent bowl = ink_extent(cover, 0, cover.width - 1, 0, cover.height - 1, [](uint32_t rgb) { return rgb != 0; });
+    EXPECT_EQ(bowl.left, 16);
+    EXPECT_EQ(bowl.right, 140);
+    EXPECT_EQ(bowl.top, 86);
+    EXPECT_EQ(bowl.bottom, 143);
     auto top_of = [&](int x) {
         int y = 0;
         while (y < cover.height && cover.at(x, y) == 0) ++y;
