@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "bench/catalogue.h"
@@ -10,12 +9,31 @@
 namespace bench {
 
 long long parse_integer(const std::string& text, const std::string& what, long long low, long long high) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end || errno) throw UsageError(what + " \"" + text + "\" is not an integer (decimal or 0x-hex)");
-    if (value < low || value > high)
-        throw UsageError(what + " " + text + " is out of range: give " + std::to_string(low) + " to " + std::to_string(high));
+    // Decimal (leading zeros are still decimal) or 0x-hex, with an optional
+    // sign; never octal, never wrapped.
+    const std::string rule = what + " \"" + text + "\" is not an integer (decimal or 0x-hex)";
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++at;
+    const bool hex = text.size() > at + 1 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+    if (hex) at += 2;
+    if (at >= text.size()) throw UsageError(rule);
+    unsigned long long magnitude = 0;
+    bool too_big = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit = c >= '0' && c <= '9' ? c - '0' : -1;
+        if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) throw UsageError(rule);
+        const unsigned base = hex ? 16 : 10;
+        if (magnitude > (~0ull - unsigned(digit)) / base) too_big = true;
+        if (!too_big) magnitude = magnitude * base + unsigned(digit);
+    }
+    const std::string range = " is out of range: give " + std::to_string(low) + " to " + std::to_string(high);
+    if (too_big || magnitude > (negative ? 1ull << 63 : ~0ull >> 1)) throw UsageError(what + " " + text + range);
+    const long long value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+    if (value < low || value > high) throw UsageError(what + " " + text + range);
     return value;
 }
 
@@ -263,11 +281,21 @@ Options parse_options(const std::vector<std::string>& args) {
         help.command = args[0];
         help.help = table.app.help();
         return help;
+    } catch (const CLI::ArgumentMismatch& error) {
+        // CLI11 says "At Most 1 required but received 2" of a repeated option.
+        const std::string text = error.what();
+        const size_t colon = text.find(':');
+        if (text.find("At Most 1") != std::string::npos && colon != std::string::npos)
+            throw UsageError(text.substr(0, colon) + " is given more than once; give it once");
+        throw UsageError(text);
     } catch (const CLI::ParseError& error) {
         throw UsageError(error.what());
     }
     CLI::App* command = table.app.get_subcommands().front();
     table.options.command = command->get_name();
+    // "-o --set" takes no file name: the value after -o is another option.
+    if (table.options.output.rfind("--", 0) == 0 || table.options.output == "-o")
+        throw UsageError("-o " + table.options.output + ": give the file to write after -o, e.g. -o gauge.png");
     for (const std::string& extra : command->remaining()) {
         if (extra.size() > 1 && extra[0] == '-')
             throw UsageError("option " + extra + " is not one " + table.options.command + " takes");

@@ -184,6 +184,29 @@ TEST_F(Gaugebench, ModulesThatCannotBeLoadedAreNamedWithTheFault) {
     }
 }
 
+// Leading zeros are decimal, not octal: 061 is 61, 08 is 8, 0130 is 130.
+TEST_F(Gaugebench, IntegersAreDecimalOrHexWhateverTheirLeadingZeros) {
+    const std::string png = beside_module("decimal_test.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"render", module_path(), "Airspeed", "--set", "061=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        {{"render", module_path(), "Airspeed", "--set", "0x3D=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        {{"render", module_path(), "Airspeed", "--set", "08=1", "--updates", "010", "-o", png}, "after 10 updates"},
+        {{"click", module_path(), "fuel_selector", "0130", "0040"}, "(130, 40) is in mouse area row 2"},
+        {{"click", module_path(), "fuel_selector", "0x82", "+40"}, "(130, 40) is in mouse area row 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[3] + " " + c.args[4]);
+        std::string out, err;
+        EXPECT_EQ(run_gaugebench(c.args, &out, &err), 0) << err;
+        EXPECT_TRUE(contains(out, c.said)) << out;
+    }
+    bench::service_log().clear();
+}
+
 TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
     struct Case {
         std::vector<std::string> args;
@@ -223,6 +246,22 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
         {{"replay", path, beside_module("no_such.csv")}, 2, "give the folder for the frames with -o DIR"},
         {{"replay", path, beside_module("no_such.csv"), "-o", png, "--every", "0"}, 2, "--every 0 is out of range"},
         {{"render", path, "Airspeed", "--zero", "-o", png}, 2, "option --zero is not one render takes"},
+        // Integers: decimal or 0x-hex only, range-checked, never wrapped.
+        {{"render", path, "Airspeed", "--set", "18446744073709551616=5", "-o", png}, 2,
+         "--set 18446744073709551616=5: token 18446744073709551616 is out of range: give 1 to 4294967295"},
+        {{"render", path, "Airspeed", "--set", "0x=5", "-o", png}, 2, "token \"0x\" is not an integer"},
+        {{"render", path, "Airspeed", "--set", "0o17=5", "-o", png}, 2, "token \"0o17\" is not an integer"},
+        {{"render", path, "Airspeed", "--click", "4294967436,40", "-o", png}, 2,
+         "--click 4294967436,40: x 4294967436 is out of range"},
+        {{"click", path, "Airspeed", "1", "1", "--flags", "1099511627776"}, 2, "--flags 1099511627776 is out of range"},
+        {{"click", path, "Airspeed", "-2147483649", "1"}, 2, "X -2147483649 is out of range"},
+        {{"render", path, "Airspeed", "--updates", "1000001", "-o", png}, 2, "--updates 1000001 is out of range"},
+        // Single-valued options once; -o takes a file name, not the next option.
+        {{"render", path, "Airspeed", "-o", png, "-o", beside_module("other.png")}, 2, "-o is given more than once"},
+        {{"render", path, "Airspeed", "--scale", "2", "--scale", "3", "-o", png}, 2, "--scale is given more than once"},
+        {{"click", path, "Airspeed", "1", "1", "--flags", "1", "--flags", "2"}, 2, "--flags is given more than once"},
+        {{"render", path, "Airspeed", "-o", "--set", "61=100"}, 2, "-o --set: give the file to write after -o"},
+        {{"render", path, "Airspeed", "--time-limit", "0", "-o", png}, 2, "--time-limit 0 is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
