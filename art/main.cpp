@@ -1,5 +1,6 @@
 // brenik-art: draws every bitmap of the module and writes them as DIB files,
 // checks committed bitmaps against fresh drawings, and writes a contact sheet.
+#include <CLI/CLI.hpp>
 #include <cairo.h>
 
 #include <algorithm>
@@ -21,22 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char usage[] =
-    "usage: brenik-art [--out DIR] [--check DIR] [--sheet FILE.png] [--scale N]\n"
-    "                  [--surround RRGGBB] [--only ID]... [--list] [--help]\n"
-    "  --out DIR          write every picture as DIR/XXXX.bmp (XXXX: resource id in hex)\n"
-    "                     and the resource script's lines for them as DIR/pictures.rc\n"
-    "  --check DIR        compare every picture and pictures.rc byte for byte with DIR; exit 1\n"
-    "                     if one differs or is missing, or DIR holds a .bmp that no picture makes\n"
-    "  --sheet FILE.png   write a contact sheet: each picture at 1:1 and enlarged\n"
-    "  --scale N          enlargement on the contact sheet (default 4)\n"
-    "  --surround RRGGBB  show the surround in this colour on the sheet (default 000000)\n"
-    "  --only ID          only the picture with this hex id (e.g. 1000 or 0x1000); repeatable\n"
-    "  --list             list the pictures\n";
-
 [[noreturn]] void fail_usage(const std::string& message) {
-    std::fprintf(stderr, "brenik-art: %s\n%s", message.c_str(), usage);
+    std::fprintf(stderr, "brenik-art: %s\n(brenik-art --help lists the options)\n", message.c_str());
     std::exit(2);
+}
+
+// A picture id or colour in hex, with or without 0x.
+uint32_t parse_hex(const std::string& text, const std::string& what) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+    if (text.empty() || *end || v > 0xffffffffUL) fail_usage(what + ": '" + text + "' is not a hex number");
+    return uint32_t(v);
 }
 
 std::string file_name(uint32_t id) {
@@ -148,43 +144,38 @@ void write_sheet(const std::vector<Drawn>& drawn, const fs::path& path, int scal
 int main(int argc, char** argv) {
     std::optional<fs::path> out, check, sheet;
     int scale = 4;
-    uint32_t surround = 0;
-    std::set<uint32_t> only;
+    std::string surround_text = "000000";
+    std::vector<std::string> only_text;
     bool list = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) fail_usage(arg + " needs a value");
-            return argv[++i];
-        };
-        auto hex = [&](const std::string& text) {
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-            if (text.empty() || *end) fail_usage(arg + ": '" + text + "' is not a hex number");
-            return uint32_t(v);
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (arg == "--out") {
-            out = value();
-        } else if (arg == "--check") {
-            check = value();
-        } else if (arg == "--sheet") {
-            sheet = value();
-        } else if (arg == "--scale") {
-            scale = std::atoi(value().c_str());
-            if (scale < 1 || scale > 16) fail_usage("--scale takes a whole number from 1 to 16");
-        } else if (arg == "--surround") {
-            surround = hex(value());
-        } else if (arg == "--only") {
-            only.insert(hex(value()));
-        } else if (arg == "--list") {
-            list = true;
-        } else {
-            fail_usage("unknown argument '" + arg + "'");
-        }
+    CLI::App app{"brenik-art: draws every bitmap of the module and writes them as DIB files, checks committed "
+                 "bitmaps against fresh drawings, and writes a contact sheet.",
+                 "brenik-art"};
+    app.add_option("--out", out,
+                   "write every picture as DIR/XXXX.bmp (XXXX: resource id in hex) and the resource script's lines "
+                   "for them as DIR/pictures.rc")
+        ->type_name("DIR");
+    app.add_option("--check", check,
+                   "compare every picture and pictures.rc byte for byte with DIR; exit 1 if one differs or is "
+                   "missing, or DIR holds a .bmp that no picture makes")
+        ->type_name("DIR");
+    app.add_option("--sheet", sheet, "write a contact sheet: each picture at 1:1 and enlarged")->type_name("FILE.png");
+    app.add_option("--scale", scale, "enlargement on the contact sheet")->type_name("N")->check(CLI::Range(1, 16));
+    app.add_option("--surround", surround_text, "show the surround in this colour on the sheet")->type_name("RRGGBB");
+    app.add_option("--only", only_text, "only the picture with this hex id (e.g. 1000 or 0x1000); repeatable")
+        ->type_name("ID")
+        ->allow_extra_args(false);
+    app.add_flag("--list", list, "list the pictures");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        fail_usage(error.what());
     }
+    const uint32_t surround = parse_hex(surround_text, "--surround");
+    std::set<uint32_t> only;
+    for (const std::string& text : only_text) only.insert(parse_hex(text, "--only"));
     if (!out && !check && !sheet && !list) fail_usage("nothing to do: give --out, --check, --sheet or --list");
 
     std::vector<const art::Picture*> chosen;
