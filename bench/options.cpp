@@ -195,10 +195,12 @@ struct Table {
         CLI::App* view = command(
             "view",
             "a live window on the gauges named (all of them, as a panel, when none are), updated 18 times a second. "
-            "Beside them every variable the module reads: Up/Down picks one, Left/Right change it by 1 (Shift 10, "
-            "Ctrl 100), the wheel by 1 (Shift 10), or type a number and Enter. Z zooms 1x-4x (also Ctrl+wheel; "
-            "right-drag pans); clicks reach the module's mouse areas; the key events sent are listed; the module is "
-            "reloaded when its file changes, keeping the values. Escape closes.");
+            "Beside them every variable the module reads, by name and unit, and each needle's dial reading: Up/Down "
+            "picks one, Left/Right change it by 1 (Shift 10, Ctrl 100), so does the wheel over the list (Shift 10), "
+            "or type a value, in either unit (75 C), and Enter. Z zooms 1x-4x (also Ctrl+wheel; right-drag pans); A "
+            "outlines the mouse areas with their labels; clicks reach them; the key events sent are listed; S saves "
+            "the values. The module is reloaded when its file changes, keeping the values, the needles and the "
+            "fuel cock where they stood. Escape closes.");
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
         view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
         cfg(view, true);
@@ -207,6 +209,9 @@ struct Table {
         view->add_option("--replay", options.flight, "plays a flight (as the replay command reads it) live, then "
                                                      "holds its last values")
             ->type_name("FLIGHT.csv");
+        view->add_option("--save", options.save, "where key S saves the values, as --values reads them (default: "
+                                                 "view.values)")
+            ->type_name("FILE");
         view->add_option("--updates-per-key", raw.updates_per_key,
                          "for tests: exactly N updates after each key, click or reload instead of 18 a second")
             ->type_name("N");

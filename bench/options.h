@@ -44,6 +44,7 @@ struct Options {
     bool zero = false;                              // --zero: start from zeros, not the shipped flight values
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
+    std::string save = "view.values";               // view --save FILE: where key S writes the values
     std::string help;  // when --help or --version was given: the text to print, and nothing else is done
 };
 

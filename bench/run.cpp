@@ -62,7 +62,8 @@ void update(GaugeRun& run) {
             NeedleElement& needle = as_needle(state.element);
             if (needle.source.token) refresh(needle.source);
             if (!needle.value_function) continue;
-            state.target = needle_target(needle, call_value_function(needle));
+            state.value = call_value_function(needle);
+            state.target = needle_target(needle, state.value);
             if (std::isnan(state.target)) state.target = state.angle;
             state.angle = needle_step(state.angle, state.target, needle.max_travel);
         } else if (state.element->kind == element_icon) {

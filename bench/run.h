@@ -21,6 +21,7 @@ struct ElementState {
     ElementHeader* element = nullptr;
     double angle = 0;   // needle: unwound direction it stands at
     double target = 0;  // needle: unwound direction it is heading for
+    double value = 0;   // needle: the dial value its value function last returned
     int frame = 0;      // icon: frame shown
 };
 

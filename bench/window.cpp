@@ -16,11 +16,15 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 
+#include "bench/catalogue.h"
 #include "bench/cli.h"
 #include "bench/panel.h"
+#include "bench/replay.h"
+#include "bench/values.h"
 #include "bench/panel_window.h"
 #include "model/dial.h"
 
@@ -31,7 +35,7 @@ namespace {
 constexpr DWORD tick_ms = 10;            // timer period; updates are counted against the clock
 constexpr DWORD settle_ms = 300;         // a changed file must keep still this long before a reload
 constexpr int catch_up = 4;              // most updates made in one tick after a stall
-constexpr int side_width = 420;          // the text pane right of the gauges
+constexpr int side_width = 440;          // the text pane right of the gauges
 constexpr int line_height = 16;
 constexpr int text_margin = 10;
 constexpr size_t shown_events = 10;
@@ -39,10 +43,11 @@ constexpr COLORREF backdrop = RGB(0x3c, 0x42, 0x3c);  // as behind the gauges of
 constexpr COLORREF pane_colour = RGB(0xf2, 0xf2, 0xee);
 constexpr COLORREF selected_colour = RGB(0xc8, 0xd8, 0xf0);
 constexpr COLORREF error_colour = RGB(0xb4, 0x10, 0x10);
+constexpr uint32_t area_colour = 0xffd040;  // outlines and labels of the mouse areas (key A)
 
 // A variable of the module: a needle's or icon's source token, or a
 // standalone ModuleVar the bench has seen the module read.
-struct Variable {
+struct Listed {
     uint32_t token = 0;
     std::string readers;
 };
@@ -73,6 +78,8 @@ struct Loaded {
     std::unique_ptr<PanelCfg> cfg;
     std::unique_ptr<WindowLayout> layout;  // with a panel.cfg
     std::vector<std::string> watched;      // the module file, the panel.cfg, its background
+    std::vector<std::vector<AreaLabel>> areas;  // each run's active mouse areas, by label
+    std::map<const ElementHeader*, uint32_t> dial_tokens;  // each needle's reading: its source, or what its value function reads first
     std::vector<GaugeRun>& runs() { return layout ? layout->runs : panel.runs; }
     const std::vector<GaugeRun>& runs() const { return layout ? layout->runs : panel.runs; }
     int width() const { return layout ? layout->width : panel.width; }
@@ -95,6 +102,9 @@ struct View {
     int zoom = 1;
     int updates_per_key = 0;  // 0: 18 updates a second
     std::string state_path;
+    std::string save_path;  // key S writes the values here
+    std::unique_ptr<Timeline> replay;  // a flight played from the first update on
+    long long replay_updates = 0;      // updates made of it
 
     std::unique_ptr<Loaded> loaded;
     std::vector<FileStamp> loaded_stamp;  // of each watched file
@@ -104,7 +114,7 @@ struct View {
     int copies = 0;
     std::string error;  // shown in red until the next successful load
 
-    std::vector<Variable> variables;
+    std::vector<Listed> variables;
     uint32_t selected = 0;  // token of the variable picked
     std::string typing;     // a value being typed for it
     std::deque<std::string> events;  // newest first
@@ -121,6 +131,8 @@ struct View {
     int hover_gauge = -1;
     const MouseRect* hover_area = nullptr;
     int hover_row = 0;
+    bool outlines = false;  // key A: the mouse areas outlined with their labels
+    std::string saved;      // what key S did last
 
     ULONGLONG started = 0;
     long long updates_done = 0;
@@ -149,6 +161,8 @@ double value_of(uint32_t token) {
 }
 
 // ---- loading ---------------------------------------------------------------
+
+void describe_build(Loaded& loaded);
 
 // Loads a fresh copy of the module file, so that the file stays free to be
 // rebuilt while the window shows it, and lays out the gauges asked for.
@@ -184,13 +198,35 @@ std::unique_ptr<Loaded> load(View& view) {
                 if (finding.severity == Severity::error && count++ == 0) errors = format(finding, loaded->cfg->path);
         if (count > 1) errors += " (and " + std::to_string(count - 1) + " more errors: gaugebench check --cfg lists them)";
         if (count) throw Error(errors);
+        describe_build(*loaded);
         return loaded;
     }
     std::vector<GaugeHeader*> chosen;
     for (const std::string& name : view.names) chosen.push_back(find_gauge(loaded->module, name));
     if (chosen.empty()) chosen = gauges(loaded->module);
     loaded->panel = start_panel(chosen, *loaded->pictures);
+    describe_build(*loaded);
     return loaded;
+}
+
+// What a build shows besides its gauges: the mouse areas by label and the
+// token whose unit each needle's dial reading is in.
+void describe_build(Loaded& loaded) {
+    for (const GaugeRun& run : loaded.runs()) {
+        loaded.areas.push_back(label_areas(run.gauge));
+        for (const ElementState& state : run.elements) {
+            if (state.element->kind != element_needle) continue;
+            auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
+            uint32_t token = needle.source.token;
+            if (!token && needle.value_function) {
+                const size_t from = service_log().reads.size();
+                call_value_function(needle);
+                if (service_log().reads.size() > from) token = service_log().reads[from].token;
+                service_log().reads.resize(from);
+            }
+            loaded.dial_tokens[state.element] = token;
+        }
+    }
 }
 
 // The files the window watches: those of the build shown, else those given.
@@ -208,9 +244,9 @@ std::vector<FileStamp> stamps(const View& view) {
 // The source variables of the gauges shown, then the standalone ones seen so
 // far that are still read.
 void list_variables(View& view) {
-    std::vector<Variable> list;
+    std::vector<Listed> list;
     auto add = [&](uint32_t token, const std::string& reader) {
-        for (Variable& variable : list)
+        for (Listed& variable : list)
             if (variable.token == token) {
                 if (variable.readers.find(reader) == std::string::npos) variable.readers += ", " + reader;
                 return;
@@ -223,7 +259,7 @@ void list_variables(View& view) {
             uint32_t token = 0;
             if (element->kind == element_needle) token = reinterpret_cast<const NeedleElement*>(element)->source.token;
             if (element->kind == element_icon) token = reinterpret_cast<const IconElement*>(element)->source.token;
-            if (token) add(token, std::string(run.gauge->name) + " " + describe(*element));
+            if (token) add(token, run.gauge->name);
         }
     view.variables = list;
     if (!view.selected && !list.empty()) view.selected = list.front().token;
@@ -239,9 +275,9 @@ void list_event(View& view, const std::string& where, const EventCall& event) {
 // list, and key events they sent (none should) are listed like those of clicks.
 void note_calls(View& view, const GaugeRun& run) {
     for (const ReadCall& read : service_log().reads) {
-        const std::string reader = std::string(run.gauge->name) + " value function";
+        const std::string reader = run.gauge->name;
         auto found = std::find_if(view.variables.begin(), view.variables.end(),
-                                  [&](const Variable& variable) { return variable.token == read.token; });
+                                  [&](const Listed& variable) { return variable.token == read.token; });
         if (found == view.variables.end())
             view.variables.push_back({read.token, reader});
         else if (found->readers.find(reader) == std::string::npos)
@@ -254,7 +290,10 @@ void note_calls(View& view, const GaugeRun& run) {
 
 void update_all(View& view, int count) {
     if (!view.loaded) return;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // A flight being replayed sets its variables before each update, up to its end.
+        if (view.replay && view.replay_updates < update_count(*view.replay))
+            apply(values_at(*view.replay, update_time(*view.replay, int(view.replay_updates++))));
         for (GaugeRun& run : view.loaded->runs()) {
             try {
                 update(run);
@@ -263,6 +302,7 @@ void update_all(View& view, int count) {
             }
             note_calls(view, run);
         }
+    }
 }
 
 // ---- the window's size and state -------------------------------------------
@@ -332,15 +372,23 @@ void write_state(const View& view) {
                         << format_value(folded_direction(state.angle)) << "\n";
                 if (state.element->kind == element_icon)
                     out << "frame " << run.gauge->name << " " << hex(state.element->resource_id + state.frame) << "\n";
+                if (state.element->kind == element_needle) {
+                    const auto found = view.loaded->dial_tokens.find(state.element);
+                    out << "dial " << run.gauge->name << " "
+                        << format_dial(found == view.loaded->dial_tokens.end() ? 0 : found->second, state.value) << "\n";
+                }
             }
         }
-        for (const Variable& variable : view.variables)
+        for (const Listed& variable : view.variables)
             out << "var " << variable.token << " " << format_value(value_of(variable.token)) << "\n";
         out << "selected " << view.selected << "\n";
         for (const std::string& event : view.events) out << "event " << event << "\n";
         if (view.hover_area)
             out << "hover " << view.loaded->runs()[size_t(view.hover_gauge)].gauge->name << " row "
                 << view.hover_row << " cursor " << view.hover_area->cursor << "\n";
+        out << "outlines " << (view.outlines ? "on" : "off") << "\n";
+        if (!view.saved.empty()) out << "saved " << view.save_path << "\n";
+        if (view.replay) out << "replay " << view.replay_updates << "\n";
         out << "error " << view.error << "\n";
     }
     MoveFileExA(temporary.c_str(), view.state_path.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -360,6 +408,26 @@ void reload(View& view) {
     view.loaded_stamp = stamps(view);
     try {
         auto fresh = load(view);
+        // Where the gauges still exist, their needles stay where they stood and
+        // switches such as the fuel cock are clicked back to what they showed.
+        if (view.loaded) {
+            std::vector<GaugeRun>& now = fresh->runs();
+            for (size_t g = 0; g < now.size(); ++g)
+                for (const GaugeRun& old : view.loaded->runs()) {
+                    if (std::string_view(old.gauge->name) != now[g].gauge->name) continue;
+                    if (old.elements.size() == now[g].elements.size())
+                        for (size_t e = 0; e < old.elements.size(); ++e)
+                            if (old.elements[e].element->kind == now[g].elements[e].element->kind) {
+                                ElementState& state = now[g].elements[e];
+                                state.angle = old.elements[e].angle;
+                                state.target = old.elements[e].target;
+                                state.value = old.elements[e].value;
+                                state.frame = old.elements[e].frame;
+                            }
+                    show_again(fresh->areas[g], icon_values(old.gauge));
+                    break;
+                }
+        }
         view.loaded = std::move(fresh);  // the old build goes after the new one has loaded
         view.loaded_stamp = stamps(view);
         ++view.loads;
@@ -377,14 +445,14 @@ void reload(View& view) {
 
 // ---- input -----------------------------------------------------------------
 
-Variable* selected_variable(View& view) {
-    for (Variable& variable : view.variables)
+Listed* selected_variable(View& view) {
+    for (Listed& variable : view.variables)
         if (variable.token == view.selected) return &variable;
     return nullptr;
 }
 
 void change_selected(View& view, double by) {
-    const Variable* variable = selected_variable(view);
+    const Listed* variable = selected_variable(view);
     if (!variable) return;
     const double now = value_of(variable->token);
     set_var(variable->token, std::isfinite(now) ? now + by : by);
@@ -406,15 +474,13 @@ void pick(View& view, int by) {
 }
 
 void commit_typing(View& view) {
-    const Variable* variable = selected_variable(view);
+    const Listed* variable = selected_variable(view);
     if (!variable || view.typing.empty()) return;
-    char* end = nullptr;
-    const double value = std::strtod(view.typing.c_str(), &end);
-    if (*end) {
-        view.error = "\"" + view.typing + "\" is not a number; type e.g. 120, -3.5, 1e4 or nan";
-    } else {
-        set_var(variable->token, value);
+    try {
+        set_var(variable->token, parse_value(variable->token, view.typing));
         if (view.error.rfind("gaugebench", 0) != 0) view.error.clear();
+    } catch (const Error& error) {
+        view.error = std::string(variable_name(variable->token)) + ": " + error.what();
     }
     view.typing.clear();
 }
@@ -478,7 +544,9 @@ void press(View& view, int x, int y) {
         }
         service_log().clear();
         if (!result.area && view.error.empty()) return;  // outside every active area: nothing happened
-        const std::string where = std::string(gauge->name) + " row " + std::to_string(result.row) + ": ";
+        std::string where = std::string(gauge->name) + " row " + std::to_string(result.row) + ": ";
+        for (const EventCall& event : result.events)
+            if (const KeyEvent* known = find_event(event.event_id)) where = std::string(gauge->name) + " " + std::string(known->label) + ": ";
         if (result.area && result.events.empty()) view.events.push_front(where + "no key event sent");
         for (const EventCall& event : result.events) list_event(view, where, event);
         input_done(view);
@@ -514,7 +582,53 @@ HCURSOR area_cursor(int32_t cursor) {
     }
 }
 
+// Key S: every variable listed, at its value now, as --values reads them.
+void save(View& view) {
+    ValueSet set;
+    for (const Listed& variable : view.variables) set.set(variable.token, value_of(variable.token));
+    try {
+        save_values(view.save_path, set, "saved by gaugebench view from " + view.path);
+        view.saved = "Saved " + std::to_string(set.values.size()) + " values to " + view.save_path + " (S).";
+    } catch (const Error& error) {
+        view.saved.clear();
+        view.error = std::string("gaugebench view: ") + error.what();
+    }
+}
+
 // ---- painting --------------------------------------------------------------
+
+// Key A: each active mouse area's box outlined on the picture, its label inside.
+void draw_outlines(const View& view, Image& sheet) {
+    const Loaded& loaded = *view.loaded;
+    const Pixel ink{float(red(area_colour)) / 255.0f, float(green(area_colour)) / 255.0f,
+                    float(blue(area_colour)) / 255.0f, 1.0f};
+    for (size_t g = 0; g < loaded.areas.size(); ++g) {
+        double ox = 0, oy = 0, kx = 1, ky = 1;
+        if (loaded.layout) {
+            const WindowLayout& layout = *loaded.layout;
+            const auto placed = std::find_if(layout.gauges.begin(), layout.gauges.end(),
+                                             [&](const PlacedGauge& p) { return p.run == int(g); });
+            if (placed == layout.gauges.end()) continue;
+            const Placement at = layout.placement(*placed);
+            ox = at.x, oy = at.y, kx = at.kx, ky = at.ky;
+        } else {
+            ox = loaded.panel.places[g].x, oy = loaded.panel.places[g].y;
+        }
+        for (const AreaLabel& area : loaded.areas[g]) {
+            const MouseBox& box = area.area->box;
+            const int x0 = int(std::lround(ox + box.x * kx)), y0 = int(std::lround(oy + box.y * ky));
+            const int x1 = int(std::lround(ox + (box.x + box.width) * kx)) - 1;
+            const int y1 = int(std::lround(oy + (box.y + box.height) * ky)) - 1;
+            auto dot = [&](int x, int y) {
+                if (x >= 0 && y >= 0 && x < sheet.width && y < sheet.height) sheet.at(x, y) = ink;
+            };
+            for (int x = x0; x <= x1; ++x) dot(x, y0), dot(x, y1);
+            for (int y = y0; y <= y1; ++y) dot(x0, y), dot(x1, y);
+            draw_text(sheet, x0 + 2, y0 + 2, area.label.empty() ? "row " + std::to_string(area.row) : area.label,
+                      area_colour);
+        }
+    }
+}
 
 void text_line(HDC dc, int x, int& y, const std::string& text, COLORREF colour = RGB(0, 0, 0)) {
     SetTextColor(dc, colour);
@@ -534,8 +648,9 @@ void paint(View& view, HDC target, const RECT& client) {
     DeleteObject(back);
 
     if (view.loaded) {
-        const Image sheet = view.loaded->layout ? draw_window(*view.loaded->layout, *view.loaded->pictures)
-                                                : draw_panel(view.loaded->panel, *view.loaded->pictures);
+        Image sheet = view.loaded->layout ? draw_window(*view.loaded->layout, *view.loaded->pictures)
+                                          : draw_panel(view.loaded->panel, *view.loaded->pictures);
+        if (view.outlines) draw_outlines(view, sheet);
         std::vector<uint32_t> bits(size_t(sheet.width) * sheet.height);
         for (int y = 0; y < sheet.height; ++y)
             for (int x = 0; x < sheet.width; ++x) bits[size_t(y) * sheet.width + x] = sheet.rgb(x, y);
@@ -560,10 +675,10 @@ void paint(View& view, HDC target, const RECT& client) {
     SetBkMode(dc, TRANSPARENT);
     const int x = left + text_margin;
     int y = text_margin;
-    text_line(dc, x, y, "Variables the module reads: token, value, read by");
-    text_line(dc, x, y, "Up/Down pick; Left/Right 1 (Shift 10, Ctrl 100); wheel 1 (Shift 10);", RGB(90, 90, 90));
-    text_line(dc, x, y, "or type a number and Enter. Right-drag pans when zoomed.", RGB(90, 90, 90));
-    for (const Variable& variable : view.variables) {
+    text_line(dc, x, y, "Variables the module reads: token, value (simulator's unit), name");
+    text_line(dc, x, y, "Up/Down pick; Left/Right 1 (Shift 10, Ctrl 100); wheel on the list 1", RGB(90, 90, 90));
+    text_line(dc, x, y, "(Shift 10); or type a value, in either unit (75 C, 150 mph), Enter.", RGB(90, 90, 90));
+    for (const Listed& variable : view.variables) {
         const bool picked = variable.token == view.selected;
         if (picked) {
             RECT row{left + 4, y - 1, width - 4, y + line_height - 1};
@@ -572,27 +687,60 @@ void paint(View& view, HDC target, const RECT& client) {
             DeleteObject(brush);
         }
         const std::string value = picked && !view.typing.empty() ? view.typing + "_" : format_value(value_of(variable.token));
-        // Columns: token, value, who reads it.
+        // Columns: token, value, its name and unit, the gauges that read it.
         const std::string token = std::to_string(variable.token);
+        const Variable* named = find_variable(variable.token);
         SetTextColor(dc, RGB(0, 0, 0));
         TextOutA(dc, x, y, token.c_str(), int(token.size()));
-        TextOutA(dc, x + 50, y, value.c_str(), int(value.size()));
-        text_line(dc, x + 140, y, variable.readers);
+        TextOutA(dc, x + 40, y, value.c_str(), int(value.size()));
+        text_line(dc, x + 110, y,
+                  (named ? std::string(named->name) + ", " + std::string(named->unit) : std::string("not in the catalogue")) +
+                      " - " + variable.readers);
     }
     if (view.variables.empty()) text_line(dc, x, y, "(none: these gauges read no variables)", RGB(90, 90, 90));
+    y += line_height;
+    text_line(dc, x, y, "Dial readings, as the value functions return them:");
+    if (view.loaded)
+        for (const GaugeRun& run : view.loaded->runs())
+            for (const ElementState& state : run.elements) {
+                if (state.element->kind != element_needle) continue;
+                const auto found = view.loaded->dial_tokens.find(state.element);
+                const uint32_t token = found == view.loaded->dial_tokens.end() ? 0 : found->second;
+                const std::string reading = format_dial(token, state.value);
+                SetTextColor(dc, RGB(0, 0, 0));
+                TextOutA(dc, x + 8, y, run.gauge->name, int(std::strlen(run.gauge->name)));
+                TextOutA(dc, x + 110, y, reading.c_str(), int(reading.size()));
+                text_line(dc, x + 190, y, token ? variable_name(token) : std::string(), RGB(90, 90, 90));
+            }
     y += line_height;
     text_line(dc, x, y, "Key events sent, newest first:");
     for (const std::string& event : view.events) text_line(dc, x, y, "  " + event);
     if (view.events.empty()) text_line(dc, x, y, "  none yet", RGB(90, 90, 90));
     y += line_height;
     char status[256];
-    std::snprintf(status, sizeof status, "Zoom %dx (Z, Ctrl+wheel).  Loaded %d time%s; Escape closes.", view.zoom,
-                  view.loads, view.loads == 1 ? "" : "s");
+    std::snprintf(status, sizeof status, "Zoom %dx (Z, Ctrl+wheel). A outlines the mouse areas (%s).", view.zoom,
+                  view.outlines ? "on" : "off");
     text_line(dc, x, y, status);
+    std::snprintf(status, sizeof status, "S saves the values. Loaded %d time%s; Escape closes.", view.loads,
+                  view.loads == 1 ? "" : "s");
+    text_line(dc, x, y, status);
+    if (!view.saved.empty()) text_line(dc, x, y, view.saved);
+    if (view.replay) {
+        const Timeline& flight = *view.replay;
+        const bool playing = view.replay_updates < update_count(flight);
+        std::snprintf(status, sizeof status, playing ? "Replaying %s: t = %.1f s of %.1f s" : "Replayed %s (%.1f s of %.1f s); its last values hold",
+                      flight.source.c_str(),
+                      playing ? update_time(flight, int(view.replay_updates)) - flight.start : flight.end - flight.start,
+                      flight.end - flight.start);
+        text_line(dc, x, y, status);
+    }
     if (view.hover_area) {
         const MouseBox& box = view.hover_area->box;
-        std::snprintf(status, sizeof status, "Over %s mouse area row %d (%d, %d) %dx%d, cursor %d",
-                      view.loaded->runs()[size_t(view.hover_gauge)].gauge->name, view.hover_row, int(box.x),
+        std::string label = "row " + std::to_string(view.hover_row);
+        for (const AreaLabel& area : view.loaded->areas[size_t(view.hover_gauge)])
+            if (area.area == view.hover_area && !area.label.empty()) label = area.label;
+        std::snprintf(status, sizeof status, "Over %s %s: area (%d, %d) %dx%d, cursor %d",
+                      view.loaded->runs()[size_t(view.hover_gauge)].gauge->name, label.c_str(), int(box.x),
                       int(box.y), int(box.width), int(box.height), int(view.hover_area->cursor));
         text_line(dc, x, y, status);
     }
@@ -718,10 +866,18 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             break;
         case WM_CHAR: {
             const char c = char(wparam);
-            if ((c == 'z' || c == 'Z') && view->typing.empty()) {
+            const bool typing = !view->typing.empty();
+            if (!typing && (c == 'z' || c == 'Z')) {
                 set_zoom(*view, view->zoom % 4 + 1);
-            } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' ||
-                       (!view->typing.empty() && std::strchr("eEnNaAiIfF", c))) {
+            } else if (!typing && (c == 'a' || c == 'A')) {
+                view->outlines = !view->outlines;
+                input_done(*view, false);
+            } else if (!typing && (c == 's' || c == 'S')) {
+                save(*view);
+                input_done(*view, false);
+            } else if ((!typing && ((c >= '0' && c <= '9') || std::strchr(".-+nNiI", c))) ||
+                       (typing && (unsigned char)c >= 0x20 && c != 0x7f)) {
+                // A value, then maybe a unit: 75 C, 150 mph, 0x10, nan, -inf.
                 if (selected_variable(*view) && view->typing.size() < 32) view->typing += c;
                 input_done(*view, false);
             }
@@ -745,11 +901,17 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     view.zoom = options.zoom;
     view.updates_per_key = options.updates_per_key;
     view.state_path = options.state;
+    view.save_path = options.save;
     try {
         view.loaded = load(view);
         view.loaded_stamp = stamps(view);
         view.loads = 1;
         start_values(options, view.loaded->module, true, err);
+        if (!options.flight.empty()) {
+            view.replay = std::make_unique<Timeline>(load_timeline(options.flight));
+            err << unread_warnings(tokens_of(*view.replay), tokens_read(view.loaded->module), options.flight,
+                                   view.path);
+        }
     } catch (const Error& error) {
         err << "gaugebench view: " << error.what() << "\n";
         return 1;

@@ -1,13 +1,17 @@
 #!/bin/sh
 # The live window, under a virtual X server with Wine's X11 driver:
-# - a value typed for the Airspeed variable moves the needle to where
-#   `gaugebench render` draws it for that value;
+# - the window starts from the bench's moment in flight; a value typed for the
+#   Airspeed variable moves the needle to where `gaugebench render` draws it
+#   for that value, and one typed in another unit is converted;
 # - a click on the fuel cock's "OFF" label sends its key event, lists it and
 #   shows the lever frame that `render --click` shows;
-# - a touched module file is reloaded, keeping the variable values; a broken one
-#   shows the command line's error, and the window recovers once it is fixed;
+# - a touched module file is reloaded, keeping the variable values, the needles
+#   and the fuel cock where they stood; a broken one shows the command line's
+#   error, and the window recovers once it is fixed;
+# - S saves the values as --values reads them; A outlines the mouse areas;
 # - Escape closes the window cleanly;
 # - without the test flag the needle gets there too, at 18 updates a second;
+# - --replay plays a flight through its last row and holds its values;
 # - a dropped panel.cfg opens the window on the panel window it lays out.
 # The window makes a fixed number of updates after each input and writes its
 # state to a file after each, so every step is waited for, never timed (but for
@@ -101,9 +105,12 @@ for case in "$work/missing.gau|list $work/missing.gau|" "$module|click $module n
 done
 echo "view_test: a missing module and an unknown gauge give the command line's errors"
 
-bench view "$module" $shown --zoom $zoom --updates-per-key 200 --state "$work/state" >"$work/out" 2>&1 &
+bench view "$module" $shown --zoom $zoom --updates-per-key 200 --state "$work/state" --save "$work/saved.values" \
+    >"$work/out" 2>&1 &
 view_pid=$!
 wait_for '^inputs' 900
+wait_for '^var 61 130$'  # the moment in flight
+wait_for '^dial Airspeed 149.6 mph$'
 window=$(xdotool search --sync --name "gaugebench view")
 xdotool windowfocus --sync "$window"
 sleep 0.3
@@ -146,9 +153,26 @@ wait_for '^var 61 100$'
 n=$(differing Airspeed "$work/airspeed-100.png")
 [ "$n" = 0 ] || fail "Airspeed at 100 kn: $n pixels differ from render's picture"
 echo "view_test: typed 100 for token 61; the needle stands where render puts it"
+# A value in miles per hour, converted to the simulator's knots.
+xdotool type --delay 30 "150 mph"
+xdotool key Return
+wait_for '^var 61 130.346$'
+wait_for '^dial Airspeed 150.0 mph$'
+xdotool type --delay 30 "100"
+xdotool key Return
+wait_for '^var 61 100$'
 # Right arrow: one more knot.
 xdotool key Right
 wait_for '^var 61 101$'
+# S saves the values; A outlines the mouse areas.
+xdotool type s
+wait_for "^saved $work/saved.values\$"
+grep -q '^61=101 ' "$work/saved.values" || fail "the saved values: $(cat "$work/saved.values")"
+xdotool type a
+wait_for '^outlines on$'
+xdotool type a
+wait_for '^outlines off$'
+echo "view_test: a value in mph converted, the values saved, the areas outlined"
 
 # ---- the fuel cock's OFF label ----------------------------------------------
 if [ $has_selector = yes ]; then
@@ -159,7 +183,7 @@ if [ $has_selector = yes ]; then
     xdotool mousemove $(screen_point fuel_selector 80 150)
     wait_for '^hover fuel_selector row [0-9]* cursor 5$'
     xdotool click 1
-    wait_for '^event fuel_selector row [0-9]*: key event 65955 (0x101A3) value 0$'
+    wait_for '^event fuel_selector OFF: key event 65955 (0x101A3) value 0$'
     wait_for '^frame fuel_selector 0x2703$'
     n=$(differing fuel_selector "$work/selector-off.png")
     [ "$n" = 0 ] || fail "fuel_selector after OFF: $n pixels differ from render --click's picture"
@@ -170,12 +194,14 @@ else
 fi
 
 # ---- reloading --------------------------------------------------------------
+needle=$(state needle | grep '^Airspeed ')
 sleep 1.1  # a new modification time even on file systems that keep whole seconds
 touch "$module"
 wait_for '^loads 2$'
 wait_for '^var 61 101$'
-[ $has_selector = no ] || wait_for '^frame fuel_selector 0x2700$'  # a fresh load: the lever at ALL again
-echo "view_test: touched module reloaded, values kept"
+[ "$(state needle | grep '^Airspeed ')" = "$needle" ] || fail "the reload moved the needle from $needle"
+[ $has_selector = no ] || wait_for '^frame fuel_selector 0x2703$'  # the lever stays at OFF
+echo "view_test: touched module reloaded, values, needle and lever kept"
 
 printf 'not a module\n' >"$module"
 expected=$(bench list "$module" 2>&1 | tr -d '\r' | sed 's/^gaugebench list: /gaugebench view: /' || true)
@@ -203,7 +229,7 @@ echo "view_test: Escape closed the window"
 # 0 to 200 kn turns the needle through about 236 degrees: 40 updates at 6
 # degrees each, over two seconds at 18 a second.
 rm -f "$work/state"
-bench view "$module" Airspeed --zoom $zoom --state "$work/state" >"$work/out" 2>&1 &
+bench view "$module" Airspeed --zero --zoom $zoom --state "$work/state" >"$work/out" 2>&1 &
 view_pid=$!
 wait_for '^inputs' 300
 window=$(xdotool search --sync --name "gaugebench view")
@@ -220,6 +246,20 @@ took=$((($(date +%s%N) - started) / 1000000))
 [ $took -ge 1500 ] || fail "the needle turned 236 degrees in $took ms: faster than 6 degrees 18 times a second"
 close_window "the live window"
 echo "view_test: at 18 updates a second the needle reached 200 kn after $took ms"
+
+# ---- a replayed flight --------------------------------------------------------
+# 0 to 100 kn over one second: 19 updates at 18 a second, then it holds.
+printf 't,61\n0,0\n1,100\n' >"$work/flight.csv"
+rm -f "$work/state"
+bench view "$module" Airspeed --replay "$work/flight.csv" --updates-per-key 25 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 300
+wait_for '^replay 19$'
+wait_for '^var 61 100$'
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus --sync "$window"
+close_window "the window replaying a flight"
+echo "view_test: a flight replayed to its end, its last value held"
 
 # ---- a dropped panel.cfg ----------------------------------------------------
 # gaugebench with a panel.cfg as its one file finds the module beside it (in
@@ -259,7 +299,7 @@ colour() { convert "$work/screen.png" -format "%[pixel:p{$(($1 + $3)),$(($2 + $4
 xdotool mousemove $(($1 + 20 + 43)) $(($2 + 10 + 76))
 wait_for '^hover fuel_selector row [0-9]* cursor 5$'
 xdotool click 1
-wait_for '^event fuel_selector row [0-9]*: key event 65955 (0x101A3) value 0$'
+wait_for '^event fuel_selector OFF: key event 65955 (0x101A3) value 0$'
 wait_for '^frame fuel_selector 0x2703$'
 sed -i 's/20, 10, 90/20, 10, 180/' "$drop/panel.cfg"  # a new size, whatever the clock keeps
 wait_for '^loads 2$'
