@@ -49,12 +49,6 @@ constexpr std::array<KeyEvent, 6> events{{
     {65960, "NOSE RIGHT", "fuel selector to NOSE RIGHT"},
 }};
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
@@ -76,6 +70,15 @@ std::string quoted(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view trim(std::string_view text, size_t* lead) {
+    size_t skipped = 0;
+    while (skipped < text.size() && (text[skipped] == ' ' || text[skipped] == '\t' || text[skipped] == '\r')) ++skipped;
+    text.remove_prefix(skipped);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    if (lead) *lead = skipped;
+    return text;
+}
 
 std::span<const Variable> variables() { return catalogue; }
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "bench/catalogue.h"
 #include "bench/panel.h"
@@ -18,15 +16,6 @@ struct Cell {
     std::string_view text;  // trimmed
     size_t column = 0;      // 1-based character position in the line
 };
-
-std::string_view trim(std::string_view text, size_t* skipped = nullptr) {
-    size_t lead = 0;
-    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t')) ++lead;
-    text.remove_prefix(lead);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    if (skipped) *skipped = lead;
-    return text;
-}
 
 std::vector<Cell> split(std::string_view line) {
     std::vector<Cell> cells;
@@ -136,13 +125,7 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
     return timeline;
 }
 
-Timeline load_timeline(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(path + ": cannot read this flight file (does it exist?)");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_timeline(text.str(), path);
-}
+Timeline load_timeline(const std::string& path) { return parse_timeline(read_text(path, "flight file"), path); }
 
 double value_at(const Track& track, double t) {
     const auto& keys = track.keys;

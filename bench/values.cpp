@@ -52,7 +52,6 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++number;
         line = line.substr(0, line.find('#'));
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos) continue;
         const size_t equals = line.find('=');
@@ -64,9 +63,8 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
         } catch (const Error& error) {
             throw Error(at(source, number, first + 1) + error.what());
         }
-        std::string_view value = line.substr(equals + 1);
-        const size_t value_at = std::min(value.find_first_not_of(" \t"), value.size());
-        value.remove_prefix(value_at);
+        size_t value_at = 0;
+        const std::string_view value = trim(line.substr(equals + 1), &value_at);
         try {
             set.set(token, parse_value(token, value));
         } catch (const Error& error) {
@@ -76,13 +74,15 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
     return set;
 }
 
-ValueSet load_values(const std::string& path) {
+std::string read_text(const std::string& path, const std::string& what) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(path + ": cannot read this values file (does it exist?)");
+    if (!in) throw Error(path + ": cannot read this " + what + " (does it exist?)");
     std::ostringstream text;
     text << in.rdbuf();
-    return parse_values(text.str(), path);
+    return text.str();
 }
+
+ValueSet load_values(const std::string& path) { return parse_values(read_text(path, "values file"), path); }
 
 std::string format_values(const ValueSet& set, std::string_view heading) {
     std::string text;

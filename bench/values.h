@@ -30,6 +30,8 @@ struct ValueSet {
 // Reads the text of a set. `source` names it in errors, which read
 // "SOURCE, line L, column C: what is wrong" and are thrown as Error.
 ValueSet parse_values(std::string_view text, const std::string& source);
+// The whole of a text file; throws Error "PATH: cannot read this WHAT ...".
+std::string read_text(const std::string& path, const std::string& what);
 // Reads a set from a file; errors name the file.
 ValueSet load_values(const std::string& path);
 
