@@ -201,7 +201,8 @@ std::string install_notes(const Module& module) {
     add("the gauges live in a window, from a moment in flight (--zero starts from");
     add("zeros, --values FILE from a saved set), with every variable above at hand to");
     add("change in either of its units and the mouse areas clickable; \"gaugebench");
-    add("replay " + file + " FLIGHT.csv -o DIR\" draws a flight frame by frame;");
+    add("replay " + file + " flight.csv -o DIR\" draws the short flight beside it frame");
+    add("by frame, \"gaugebench view " + file + " --replay flight.csv\" plays it live;");
     add("\"gaugebench --help\" lists its other commands. It runs the module's code in");
     add("its own process: load only modules you trust.");
     return text;

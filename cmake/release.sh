@@ -11,9 +11,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 stage="$build/release"
 rm -rf "$stage" "$archive"
 mkdir -p "$stage"
-cp "$build/Brenik.gau" "$build/gaugebench.exe" "$stage/"
+cp "$build/Brenik.gau" "$build/gaugebench.exe" "$source_dir/bench/flight.csv" "$stage/"
 cd "$stage"
 bench() { "$source_dir/cmake/wine-run.sh" "$build/wineprefix" ./gaugebench.exe "$@"; }
 bench notes Brenik.gau >INSTALL.txt
 bench panel Brenik.gau -o panel.png >/dev/null
-zip -q -X "$archive" Brenik.gau gaugebench.exe INSTALL.txt panel.png
+zip -q -X "$archive" Brenik.gau gaugebench.exe INSTALL.txt panel.png flight.csv

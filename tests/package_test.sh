@@ -1,6 +1,7 @@
 #!/bin/sh
 # The release archive: made by the release target, it holds exactly the module,
-# the bench, the install text and the panel picture; the module and the bench
+# the bench, the install text, the panel picture and the short flight for
+# `gaugebench replay`; the module and the bench
 # in it are the ones built, and the install text has a panel.cfg line, at the
 # gauge's own size, for every gauge the module has, in a window that reads
 # back with no finding.
@@ -16,10 +17,11 @@ fail() { echo "package_test: FAIL: $*"; exit 1; }
 cmake --build "$build" --target release >/dev/null
 [ -f "$archive" ] || fail "the release target made no $archive"
 names=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
-[ "$names" = "Brenik.gau INSTALL.txt gaugebench.exe panel.png " ] || fail "the archive holds: $names"
+[ "$names" = "Brenik.gau INSTALL.txt flight.csv gaugebench.exe panel.png " ] || fail "the archive holds: $names"
 unzip -q "$archive" -d "$work"
 cmp "$work/Brenik.gau" "$build/Brenik.gau" || fail "Brenik.gau in the archive is not the one built"
 cmp "$work/gaugebench.exe" "$build/gaugebench.exe" || fail "gaugebench.exe in the archive is not the one built"
+cmp "$work/flight.csv" "$source_dir/bench/flight.csv" || fail "flight.csv in the archive is not bench/flight.csv"
 [ "$(identify -format '%m' "$work/panel.png")" = PNG ] || fail "panel.png is not a PNG picture"
 
 # Every gauge with its background size, as the bench lists them: "NAME  WxH ...".
