@@ -25,18 +25,17 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-constexpr uint16_t unmask_invalid_and_zero_divide = ~uint16_t(0x0005);
-
-struct Precision {
+// Each called with the FPU's faults unmasked, as the test kit's policy has it.
+struct Setting {
     const char* name;
-    uint16_t control_word;  // with invalid operation and divide by zero unmasked
-    double tolerance;       // relative to the largest magnitude on the way; 0: bit for bit
+    Precision precision;
+    double tolerance;  // relative to the largest magnitude on the way; 0: bit for bit
 };
 
-const Precision precisions[] = {
-    {"53-bit (0x027F)", 0x027F & unmask_invalid_and_zero_divide, 0},
-    {"24-bit (0x007F)", 0x007F & unmask_invalid_and_zero_divide, 0x1p-21},  // a few single roundings
-    {"64-bit (0x037F)", 0x037F & unmask_invalid_and_zero_divide, 0x1p-50},
+const Setting precisions[] = {
+    {"53-bit (0x027F)", Precision::bits53, 0},
+    {"24-bit (0x007F)", Precision::bits24, 0x1p-21},  // a few single roundings
+    {"64-bit (0x037F)", Precision::bits64, 0x1p-50},
 };
 
 uint16_t control_word() {
@@ -47,29 +46,6 @@ uint16_t control_word() {
 
 // Pending flags are cleared first, so that unmasking cannot raise an old one.
 void set_control_word(uint16_t control) { asm volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory"); }
-
-std::string current_call;
-
-LONG CALLBACK report_fpu_fault(EXCEPTION_POINTERS* info) {
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (code == STATUS_FLOAT_INVALID_OPERATION || code == STATUS_FLOAT_DIVIDE_BY_ZERO ||
-        code == STATUS_FLOAT_STACK_CHECK) {
-        std::fprintf(stderr, "FPU fault 0x%08lX at 0x%p in %s\n", code, info->ExceptionRecord->ExceptionAddress,
-                     current_call.c_str());
-        std::fflush(stderr);
-        ExitProcess(1);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-template <typename Element>
-__attribute__((noinline)) double call_at(uint16_t control, double(STDCALL* function)(Element*), Element* element) {
-    const uint16_t caller = control_word();
-    set_control_word(control);
-    const double value = function(element);
-    set_control_word(caller);
-    return value;
-}
 
 // What the description's arithmetic gives, and the largest magnitude it meets on
 // the way (which bounds the rounding error at a lower precision).
@@ -172,7 +148,6 @@ bool same_bits(double a, double b) {
 using ControlWord = ModuleTest;
 
 TEST_F(ControlWord, ValueFunctionsGiveTheDescribedArithmeticAtEachPrecision) {
-    PVOID handler = AddVectoredExceptionHandler(1, report_fpu_fault);
     for (const Function& f : functions) {
         NeedleElement* needle = element_at<NeedleElement>(f.gauge, f.step);
         ASSERT_NE(needle, nullptr);
@@ -180,15 +155,14 @@ TEST_F(ControlWord, ValueFunctionsGiveTheDescribedArithmeticAtEachPrecision) {
             if (f.first_token) bench::set_var(f.first_token, first);
             if (f.second_token) bench::set_var(f.second_token, second);
             const Result expected = f.reference(source, first, second);
-            for (const Precision& p : precisions) {
+            for (const Setting& p : precisions) {
                 char what[200];
                 std::snprintf(what, sizeof what, "%s needle %u, source %.17g, variables %u = %.17g, %u = %.17g, at %s",
                               f.gauge, unsigned(f.step), source, unsigned(f.first_token), first,
                               unsigned(f.second_token), second, p.name);
                 SCOPED_TRACE(what);
-                current_call = what;
                 needle->source.value = source;
-                const double value = call_at(p.control_word, needle->value_function, needle);
+                const double value = call_unmasked([&] { return needle->value_function(needle); }, what, p.precision);
                 if (p.tolerance == 0 || std::isnan(expected.value) || std::isinf(expected.value))
                     EXPECT_TRUE(same_bits(value, expected.value)) << "got " << value << ", expected " << expected.value;
                 else
@@ -198,7 +172,6 @@ TEST_F(ControlWord, ValueFunctionsGiveTheDescribedArithmeticAtEachPrecision) {
         if (f.first_token) bench::sim_vars().erase(f.first_token);
         if (f.second_token) bench::sim_vars().erase(f.second_token);
     }
-    RemoveVectoredExceptionHandler(handler);
 }
 
 // The lever's value is the recorded position, a small whole number, exactly.
@@ -207,21 +180,20 @@ TEST_F(ControlWord, SelectorGivesThePositionAtEachPrecision) {
     ASSERT_NE(gauge, nullptr);
     IconElement* lever = element_at<IconElement>("fuel_selector", 1);
     ASSERT_NE(lever, nullptr);
-    PVOID handler = AddVectoredExceptionHandler(1, report_fpu_fault);
+    auto at = [&](const Setting& p) {
+        return call_unmasked([&] { return lever->value_function(lever); }, std::string("fuel_selector lever at ") + p.name,
+                             p.precision);
+    };
     std::set<double> positions;
     for (MouseRect* row = gauge->mouse_rects; row->kind != mouse_end; ++row) {
         if (!row->handler) continue;
         MousePoint point{row->box.x + row->box.width / 2, row->box.y + row->box.height / 2};
         row->handler(&point, row->mouse_flags);
-        const double position = call_at(precisions[0].control_word, lever->value_function, lever);
-        for (const Precision& p : precisions) {
-            current_call = std::string("fuel_selector lever at ") + p.name;
-            EXPECT_TRUE(same_bits(call_at(p.control_word, lever->value_function, lever), position)) << p.name;
-        }
+        const double position = at(precisions[0]);
+        for (const Setting& p : precisions) EXPECT_TRUE(same_bits(at(p), position)) << p.name;
         EXPECT_EQ(position, std::floor(position));
         positions.insert(position);
     }
-    RemoveVectoredExceptionHandler(handler);
     EXPECT_EQ(positions, (std::set<double>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -267,7 +239,7 @@ TEST_F(ControlWord, BenchCallsTheModuleAtTheSimulatorsControlWord) {
         {"fuel_selector mouse handler",
          [&] { bench::call_mouse_handler(*area, selector, {area->box.x + 1, area->box.y + 1}, area->mouse_flags); }},
     };
-    for (uint16_t caller : {uint16_t(0x037F), uint16_t(0x007F), uint16_t(0x027F & unmask_invalid_and_zero_divide)}) {
+    for (uint16_t caller : {uint16_t(0x037F), uint16_t(0x007F), uint16_t(0x027F & ~0x0005)}) {  // the last with invalid operation and zero divide unmasked
         for (const Call& c : calls) {
             SCOPED_TRACE(testing::Message() << c.what << ", caller's control word 0x" << std::hex << caller);
             seen_by_service = 0;

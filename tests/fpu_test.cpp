@@ -65,4 +65,13 @@ TEST_F(ValueFunctions, RaiseNoFpuFaultWhateverTheirInputs) {
     }
 }
 
+// The kit's policy itself: a division by zero or an overflow that a routine
+// leaves as its last operation ends the program, naming the call.
+TEST(FpuPolicy, UnmaskedCallStopsAtADivisionByZeroAndAnOverflow) {
+    volatile double zero = 0, big = 1e308;
+    EXPECT_DEATH(call_unmasked([&] { return 1.0 / zero; }, "the division"), "FPU fault 0xC000008E in the division");
+    EXPECT_DEATH(call_unmasked([&] { return big * 10; }, "the product"), "FPU fault 0xC0000091 in the product");
+    EXPECT_EQ(call_unmasked([&] { return big / 3; }, "a quotient"), 1e308 / 3) << "an ordinary call returns its value";
+}
+
 }  // namespace

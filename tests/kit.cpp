@@ -31,16 +31,23 @@ LONG CALLBACK report_fpu_fault(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-double call_unmasked(const std::function<double()>& call, const std::string& what) {
+double call_unmasked(const std::function<double()>& call, const std::string& what, std::optional<Precision> precision) {
     static const PVOID handler = AddVectoredExceptionHandler(1, report_fpu_fault);
     (void)handler;
     current_call = what;
-    const unsigned saved = _controlfp(0, 0);
-    _clearfp();
-    _controlfp(_MCW_EM & ~unmasked_faults, _MCW_EM);
-    const double value = call();
-    _clearfp();
-    _controlfp(saved, _MCW_EM);
+    // x87 control word mask bits: invalid 0x1, zero divide 0x4, overflow 0x8;
+    // precision control in bits 8 and 9.
+    uint16_t caller = 0;
+    asm volatile("fnstcw %0" : "=m"(caller));
+    uint16_t control = caller & ~uint16_t(0x1 | 0x4 | 0x8);
+    if (precision) control = (control & ~uint16_t(0x300)) | uint16_t(*precision);
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory");
+    // x87 faults are raised at the next waiting instruction: storing the result
+    // and waiting raises one the routine's last operation left pending, as the
+    // caller's own store of the result would.
+    volatile double value = call();
+    asm volatile("fwait" ::: "memory");
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(caller) : "memory");
     return value;
 }
 

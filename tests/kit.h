@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,17 @@
 // the faults that lose a value, invalid operation, division by zero and
 // overflow, unmasked; underflow, denormal operand and inexact (raised by any
 // rounded result) masked. A fault ends the test program after naming `what`.
-// Flags the call leaves are cleared; the caller's masks are restored.
+// Pending flags are cleared before and after; the caller's control word is
+// restored. (`unmasked_faults` is the policy in msvcrt's _EM_ bits, which its
+// status flags share.)
 inline constexpr unsigned unmasked_faults = _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW;
-double call_unmasked(const std::function<double()>& call, const std::string& what = "a value function");
+
+// The x87 precision a call runs at: 24 bits as under a hardware renderer, 53 as
+// the simulator sets it (control word 0x027F), 64 where mingw programs start.
+enum class Precision : uint16_t { bits24 = 0x0000, bits53 = 0x0200, bits64 = 0x0300 };
+
+double call_unmasked(const std::function<double()>& call, const std::string& what = "a value function",
+                     std::optional<Precision> precision = std::nullopt);
 
 // A needle's or icon's value function, called under that policy.
 double call_unmasked(NeedleElement* needle);
