@@ -151,9 +151,8 @@ void print_click(GaugeHeader* gauge, Point point, const ClickResult& result, std
 
 void write(const Image& image, const Options& options, std::ostream& out) {
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
-    const Image big = options.scale > 1 ? enlarge(image, options.scale) : image;
-    write_png(big, options.output);
-    out << "wrote " << options.output << " (" << big.width << "x" << big.height << ")\n";
+    write_picture(image, options.output, options.scale);
+    out << "wrote " << options.output << " (" << image.width * options.scale << "x" << image.height * options.scale << ")\n";
 }
 
 void describe_needles(const GaugeRun& run, int updates, std::ostream& out) {

@@ -47,5 +47,11 @@ Image enlarge(const Image& image, int k);
 
 // Writes an image as PNG. Throws Error naming the file if it cannot.
 void write_png(const Image& image, const std::string& path);
+// Writes an image enlarged K times (each pixel a K x K block, made on the way,
+// so any K fits in memory) as PNG or, for a .bmp name, a 24-bit BMP over
+// black; any other name is refused. The picture goes to a temporary file in
+// the same folder, renamed over `path` once whole: a failed or killed write
+// leaves the old file as it was.
+void write_picture(const Image& image, const std::string& path, int scale = 1);
 
 }  // namespace bench

@@ -344,22 +344,44 @@ void refresh(ModuleVar& var) {
     var.value = found == sim_vars().end() ? 0.0 : found->second;
 }
 
+// ---- files -----------------------------------------------------------------
+
+std::wstring wide_path(const std::string& utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring text(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), length);
+    return text;
+}
+
+std::string utf8_text(const std::wstring& text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
 // ---- modules ---------------------------------------------------------------
 
 namespace {
 
+// The system's text for an error, without its closing full stop, so that
+// more can follow it.
 std::string system_message(DWORD code) {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
                    nullptr);
     std::string message = text;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
+    while (!message.empty() && strchr("\n\r .", message.back())) message.pop_back();
     return message.empty() ? "error " + std::to_string(code) : message;
 }
 
 bool is_pe32_dll(const std::string& path, std::string& why) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "is a directory; give the path of a built Brenik.gau";
+        return false;
+    }
+    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         why = system_message(GetLastError()) + "; give the path of a built Brenik.gau";
         return false;
@@ -400,7 +422,7 @@ Module load_module(const std::string& path, const std::string& copy) {
     std::string why;
     if (!is_pe32_dll(file, why)) throw Error(path + ": " + why);
     Module module{.path = path};
-    module.handle = as_the_simulator([&] { return LoadLibraryA(file.c_str()); });
+    module.handle = as_the_simulator([&] { return LoadLibraryW(wide_path(file).c_str()); });
     if (!module.handle) throw Error(path + ": cannot load: " + load_failure(file, GetLastError()));
     // Every record is checked before the bench follows it; on any fault the
     // module is unloaded again.

@@ -87,6 +87,12 @@ void set_var(uint32_t token, double value);
 // Refreshes a variable record as the simulator does: its value from the token.
 void refresh(ModuleVar& var);
 
+// ---- files -----------------------------------------------------------------
+
+// Paths are UTF-8 inside the bench; the Windows calls take them as UTF-16.
+std::wstring wide_path(const std::string& utf8);
+std::string utf8_text(const std::wstring& text);
+
 // ---- modules ---------------------------------------------------------------
 
 struct Module {

@@ -3,6 +3,7 @@
 // its face. The commands are in bench/cli.cpp, the live window in
 // bench/window.cpp.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/cli.h"
+#include "bench/host.h"
 #include "bench/window.h"
 
 namespace {
@@ -26,9 +28,14 @@ LONG WINAPI last_resort(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(last_resort);
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The arguments as UTF-8, whatever the code page: paths in any script work.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(bench::utf8_text(wide[i]));
+    LocalFree(wide);
     return bench::run_command(args, std::cout, std::cerr, bench::run_window);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -409,7 +410,7 @@ namespace {
 // The names of the DLLs a module file imports from, read from the file.
 std::vector<std::string> imported_dlls(const std::string& file) {
     std::vector<std::string> names;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(std::filesystem::path(wide_path(file)), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto word = [&](uint64_t at) -> uint32_t {
         if (at + 4 > bytes.size()) return 0;
@@ -461,6 +462,7 @@ std::string load_failure(const std::string& file, DWORD error) {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text, nullptr);
     std::string message = text;
+    for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the module");
     while (!message.empty() && strchr("\r\n .;", message.back())) message.pop_back();
     return message.empty() ? "error " + std::to_string(error) : message + " (error " + std::to_string(error) + ")";
 }

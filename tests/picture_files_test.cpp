@@ -1,0 +1,231 @@
+// The files the bench reads and writes: pictures at any documented scale, as
+// PNG or BMP, written whole or not at all; module and picture paths in any
+// script; errors that say what is wrong with a path.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bench/draw.h"
+#include "bench/run.h"
+#include "tests/kit.h"
+#include "tests/test_module.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+namespace {
+
+using PictureFiles = ModuleTest;
+
+std::string beside_module(const std::string& name) {
+    const std::string& path = module_path();
+    const size_t slash = path.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
+// This run's own folder.
+const std::string& work_dir() {
+    static const std::string dir = [] {
+        const std::string path = beside_module("pictures-" + std::to_string(GetCurrentProcessId()));
+        CreateDirectoryA(path.c_str(), nullptr);
+        return path + "/";
+    }();
+    return dir;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(std::filesystem::path(bench::wide_path(path)), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Loaded {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+Loaded load_picture(const std::string& path) {
+    const std::string bytes = read_file(path);
+    Loaded picture;
+    int channels = 0;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
+                                                &picture.width, &picture.height, &channels, 4);
+    EXPECT_NE(data, nullptr) << path << ": " << stbi_failure_reason();
+    if (data) picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+}
+
+// Airspeed at 61 = 100 as drawn in memory.
+bench::Image airspeed() {
+    bench::Pictures library{.module = &module_under_test(), .bitmaps = {}};
+    bench::GaugeRun run = bench::start_gauge(gauge_named("Airspeed"), library);
+    bench::set_var(61, 100);
+    bench::settle(run);
+    return bench::draw(run, library);
+}
+
+// Every scale from 1 to 16, as PNG and BMP: the file holds the picture in
+// memory, each pixel a K x K block (BMP: over black, without transparency).
+TEST_F(PictureFiles, EveryScaleWritesThePictureAsPngOrBmp) {
+    const bench::Image image = airspeed();
+    for (int scale : {1, 2, 5, 16})
+        for (const char* kind : {"png", "bmp"}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << kind);
+            const std::string path = work_dir() + "airspeed." + kind;
+            bench::write_picture(image, path, scale);
+            const std::string bytes = read_file(path);
+            ASSERT_GE(bytes.size(), 8u);
+            EXPECT_EQ(bytes.substr(0, 2), std::string(kind) == "png" ? "\x89P" : "BM");
+            const Loaded picture = load_picture(path);
+            ASSERT_EQ(picture.width, 156 * scale);
+            ASSERT_EQ(picture.height, 156 * scale);
+            for (int y = 0; y < 156; y += 7)
+                for (int x = 0; x < 156; x += 5) {
+                    const int px = x * scale + scale - 1, py = y * scale + (scale - 1) / 2;
+                    const unsigned char* p = &picture.rgba[(size_t(py) * picture.width + px) * 4];
+                    const bench::Pixel& q = image.at(x, y);
+                    const uint32_t got = uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
+                    if (std::string(kind) == "png") {
+                        ASSERT_EQ(p[3], (unsigned char)std::lround(q.a * 255)) << x << ", " << y;
+                        if (q.a >= 1) {
+                            ASSERT_EQ(got, image.rgb(x, y)) << x << ", " << y;
+                        }
+                    } else {
+                        ASSERT_EQ(got, image.rgb(x, y)) << x << ", " << y;
+                    }
+                }
+        }
+}
+
+TEST_F(PictureFiles, PanelAtTheLargestScaleFitsInMemory) {
+    const std::string path = work_dir() + "panel16.png";
+    std::string out, err;
+    ASSERT_EQ(run_gaugebench({"panel", module_path(), "--scale", "16", "-o", path}, &out, &err), 0) << err;
+    EXPECT_TRUE(contains(out, "wrote " + path)) << out;
+    const std::string bytes = read_file(path);
+    ASSERT_GT(bytes.size(), 33u);
+    int width = 0, height = 0, channels = 0;
+    ASSERT_TRUE(stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width,
+                                      &height, &channels));
+    EXPECT_EQ(width % 16, 0);
+    EXPECT_GT(width, 16 * 500);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << "written to the end";
+}
+
+TEST_F(PictureFiles, NamesOtherThanPngOrBmpAndUnwritablePlacesAreRefused) {
+    const std::string keep = work_dir() + "kept.png";
+    std::ofstream(keep, std::ios::binary) << "the old picture";
+    CreateDirectoryA((work_dir() + "folder.png").c_str(), nullptr);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {work_dir() + "gauge.jpg", "gauge.jpg: write a .png or a .bmp picture"},
+        {work_dir() + "gauge", "gauge: write a .png or a .bmp picture"},
+        {work_dir() + "no_such_folder/gauge.png", "cannot create the file; check that its folder exists"},
+        {work_dir() + "folder.png", "folder.png: is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string err;
+        EXPECT_EQ(run_gaugebench({"render", module_path(), "Airspeed", "-o", c.path}, nullptr, &err), 1);
+        EXPECT_TRUE(contains(err, c.message)) << err;
+        EXPECT_EQ(GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES, c.path.find("folder.png") != std::string::npos);
+    }
+    EXPECT_EQ(read_file(keep), "the old picture");
+    // Nothing left behind: no temporary file in the folder.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((work_dir() + "~*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+// A write killed half way leaves the old picture whole under its name.
+TEST_F(PictureFiles, AKilledWriteLeavesTheOldPictureIntact) {
+    const std::string path = work_dir() + "killed.png";
+    const std::string old = "the old picture, to be kept";
+    std::ofstream(path, std::ios::binary) << old;
+    std::ostringstream command;
+    command << '"' << beside_module("gaugebench.exe") << "\" panel \"" << module_path() << "\" --scale 16 -o \"" << path << '"';
+    std::string line = command.str();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    // Wait until the temporary file is being written, then kill the program.
+    const std::string pattern = work_dir() + "~killed.png.*";
+    bool writing = false;
+    for (int tries = 0; tries < 400 && !writing; ++tries) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            writing = found.nFileSizeLow > 0;
+            FindClose(search);
+        }
+        if (!writing) Sleep(5);
+    }
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    EXPECT_TRUE(writing) << "the program never started writing";
+    EXPECT_EQ(read_file(path), old);
+}
+
+// Paths in any script, in-process and through the program's command line.
+TEST_F(PictureFiles, PathsInAnyScriptWork) {
+    const std::string folder = work_dir() + "m/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // m/日本語
+    CreateDirectoryW(bench::wide_path(work_dir() + "m").c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(bench::wide_path(folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::string module = folder + "/\xe8\xa8\x88\xe5\x99\xa8.gau";  // 計器.gau
+    ASSERT_TRUE(CopyFileW(bench::wide_path(module_path()).c_str(), bench::wide_path(module).c_str(), FALSE));
+    const std::string picture = folder + "/\xe7\x94\xbb.png";  // 画.png
+    std::string out, err;
+    EXPECT_EQ(run_gaugebench({"list", module}, &out, &err), 0) << err;
+    EXPECT_TRUE(contains(out, "Airspeed")) << out;
+    EXPECT_EQ(run_gaugebench({"render", module, "Airspeed", "-o", picture}, &out, &err), 0) << err;
+    EXPECT_EQ(load_picture(picture).width, 156);
+
+    // The program reads its arguments as UTF-16 and keeps them whole.
+    DeleteFileW(bench::wide_path(picture).c_str());
+    std::wstring line = L"\"" + bench::wide_path(beside_module("gaugebench.exe")) + L"\" render \"" + bench::wide_path(module) +
+                        L"\" Airspeed -o \"" + bench::wide_path(picture) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 20000);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(load_picture(picture).width, 156);
+}
+
+// Errors about a module's path say what is wrong in plain words.
+TEST_F(PictureFiles, ModulePathErrorsSayWhatIsWrong) {
+    CreateDirectoryA((work_dir() + "a_folder.gau").c_str(), nullptr);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {work_dir() + "a_folder.gau", "a_folder.gau: is a directory"},
+        {work_dir() + "missing.gau", "missing.gau: File not found; give the path of a built Brenik.gau"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string err;
+        EXPECT_EQ(run_gaugebench({"list", c.path}, nullptr, &err), 1);
+        EXPECT_TRUE(contains(err, c.message)) << err;
+        EXPECT_FALSE(contains(err, "%1")) << err;
+        EXPECT_FALSE(contains(err, ".;")) << err;
+    }
+}
+
+}  // namespace
