@@ -61,7 +61,7 @@ struct FileStamp {
 
 FileStamp stamp_of(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    if (!GetFileAttributesExW(wide_path(path).c_str(), GetFileExInfoStandard, &data)) return {};
     return {.exists = true,
             .written = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime,
             .size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
@@ -167,13 +167,30 @@ void describe_build(Loaded& loaded);
 // Loads a fresh copy of the module file, so that the file stays free to be
 // rebuilt while the window shows it, and lays out the gauges asked for.
 // Throws Error as the other commands do, naming the module file.
+// Copies left by a window that was killed (its process is gone): removed.
+void remove_stale_copies() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(temp) + "gaugebench-view-*.gau").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const DWORD pid = DWORD(std::strtoul(found.cFileName + strlen("gaugebench-view-"), nullptr, 10));
+        HANDLE owner = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+        const bool alive = owner && WaitForSingleObject(owner, 0) == WAIT_TIMEOUT;
+        if (owner) CloseHandle(owner);
+        if (!alive && pid != GetCurrentProcessId()) DeleteFileA((std::string(temp) + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
 std::unique_ptr<Loaded> load(View& view) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     auto loaded = std::make_unique<Loaded>();
     const std::string copy = std::string(temp) + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(++view.copies) + ".gau";
-    if (!CopyFileA(view.path.c_str(), copy.c_str(), FALSE)) {
+    if (!CopyFileW(wide_path(view.path).c_str(), wide_path(copy).c_str(), FALSE)) {
         // Let the loader name what is wrong with the file, as on the command line.
         Module direct = load_module(view.path);
         unload_module(direct);
@@ -297,7 +314,7 @@ void update_all(View& view, int count) {
         for (GaugeRun& run : view.loaded->runs()) {
             try {
                 update(run);
-            } catch (const Error& error) {
+            } catch (const std::exception& error) {
                 view.error = std::string("gaugebench view: ") + error.what();
             }
             note_calls(view, run);
@@ -436,7 +453,7 @@ void reload(View& view) {
         view.hover_area = nullptr;
         view.hover_gauge = -1;
         fit_window(view);
-    } catch (const Error& error) {
+    } catch (const std::exception& error) {
         // The last good build stays on show under the message.
         view.error = std::string("gaugebench view: ") + error.what();
         if (view.err) *view.err << view.error << std::endl;
@@ -479,7 +496,7 @@ void commit_typing(View& view) {
     try {
         set_var(variable->token, parse_value(variable->token, view.typing));
         if (view.error.rfind("gaugebench", 0) != 0) view.error.clear();
-    } catch (const Error& error) {
+    } catch (const std::exception& error) {
         view.error = std::string(variable_name(variable->token)) + ": " + error.what();
     }
     view.typing.clear();
@@ -539,7 +556,7 @@ void press(View& view, int x, int y) {
         ClickResult result;
         try {
             result = click(gauge, at);
-        } catch (const Error& error) {
+        } catch (const std::exception& error) {
             view.error = std::string("gaugebench view: ") + error.what();
         }
         service_log().clear();
@@ -589,7 +606,7 @@ void save(View& view) {
     try {
         save_values(view.save_path, set, "saved by gaugebench view from " + view.path);
         view.saved = "Saved " + std::to_string(set.values.size()) + " values to " + view.save_path + " (S).";
-    } catch (const Error& error) {
+    } catch (const std::exception& error) {
         view.saved.clear();
         view.error = std::string("gaugebench view: ") + error.what();
     }
@@ -902,6 +919,7 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     view.updates_per_key = options.updates_per_key;
     view.state_path = options.state;
     view.save_path = options.save;
+    remove_stale_copies();
     try {
         view.loaded = load(view);
         view.loaded_stamp = stamps(view);
@@ -912,7 +930,7 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
             err << unread_warnings(tokens_of(*view.replay), tokens_read(view.loaded->module), options.flight,
                                    view.path);
         }
-    } catch (const Error& error) {
+    } catch (const std::exception& error) {
         err << "gaugebench view: " << error.what() << "\n";
         return 1;
     }

@@ -6,8 +6,8 @@
 # - a click on the fuel cock's "OFF" label sends its key event, lists it and
 #   shows the lever frame that `render --click` shows;
 # - a touched module file is reloaded, keeping the variable values, the needles
-#   and the fuel cock where they stood; a broken one shows the command line's
-#   error, and the window recovers once it is fixed;
+#   and the fuel cock where they stood; a broken or malformed one shows the
+#   command line's error, and the window recovers once it is fixed;
 # - S saves the values as --values reads them; A outlines the mouse areas;
 # - Escape closes the window cleanly;
 # - without the test flag the needle gets there too, at 18 updates a second;
@@ -211,6 +211,23 @@ cp "$build/Brenik.gau" "$module"
 wait_for '^loads 3$'
 wait_for '^error $'
 echo "view_test: a broken module shows the command line's error; the window recovers"
+
+# Malformed modules (tests/fixture_module.cpp): a gauge without a name, an
+# element list holding itself, start-up code that faults. Each shows its error
+# while the last good build stays on show; no crash, no dialog.
+loads=3
+for fault in null_name self_list start_up_fault; do
+    cp "$build/fixture_$fault.dll" "$module"
+    expected=$(bench list "$module" 2>&1 | tr -d '\r' | sed 's/^gaugebench list: /gaugebench view: /' || true)
+    wait_for '^error gaugebench view: '
+    [ "$(state error)" = "$expected" ] || fail "$fault: the window shows \"$(state error)\", the command line \"$expected\""
+    state needle | grep -q '^Airspeed ' || fail "$fault: the last good gauges are no longer shown"
+    cp "$build/Brenik.gau" "$module"
+    loads=$((loads + 1))
+    wait_for "^loads $loads\$"
+    wait_for '^error $'
+done
+echo "view_test: malformed modules show their errors; the window keeps the last good gauges and recovers"
 
 # ---- Escape closes ------------------------------------------------------------
 xdotool key Escape
