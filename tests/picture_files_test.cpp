@@ -29,7 +29,8 @@ std::string beside_module(const std::string& name) {
 // This run's own folder.
 const std::string& work_dir() {
     static const std::string dir = [] {
-        const std::string path = beside_module("pictures-" + std::to_string(GetCurrentProcessId()));
+        const std::string path =
+            beside_module("pictures-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()));
         CreateDirectoryA(path.c_str(), nullptr);
         return path + "/";
     }();
@@ -174,6 +175,13 @@ TEST_F(PictureFiles, AKilledWriteLeavesTheOldPictureIntact) {
     CloseHandle(process.hThread);
     EXPECT_TRUE(writing) << "the program never started writing";
     EXPECT_EQ(read_file(path), old);
+    // What a killed write leaves is its temporary file, beside the picture.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        DeleteFileA((work_dir() + found.cFileName).c_str());
+        FindClose(search);
+    }
 }
 
 // Paths in any script, in-process and through the program's command line.
