@@ -175,7 +175,7 @@ Bitmap read_bmp_file(const std::string& path) {
     if (error) throw Error(path + ": cannot be read: " + error.message());
     if (size > 4u * bmp_max_side * bmp_max_side + 4096)
         throw Error(path + ": is " + std::to_string(size) + " bytes, too large for a panel background");
-    std::ifstream file(fs::path(path), std::ios::binary);
+    std::ifstream file(fs::path(wide_path(path)), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) throw Error(path + ": cannot be read; check its permissions");
     return decode_bmp(bytes, path);

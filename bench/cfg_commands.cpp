@@ -83,11 +83,10 @@ int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& er
         reported = true;
         for (GaugeRun& run : layout.runs) settle(run);
         const Image picture = draw_window(layout, pictures);
-        const Image big = options.scale > 1 ? enlarge(picture, options.scale) : picture;
         const std::string path = options.all_windows ? beside(options.output, window->section) : options.output;
-        write_png(big, path);
+        write_picture(picture, path, options.scale);
         const size_t others = layout.gauges.size() - layout.runs.size();
-        out << "wrote " << path << " (" << big.width << "x" << big.height << "): [" << window->section << "], "
+        out << "wrote " << path << " (" << picture.width * options.scale << "x" << picture.height * options.scale << "): [" << window->section << "], "
             << layout.runs.size() << " gauge" << (layout.runs.size() == 1 ? "" : "s") << " of " << module_name(module.path)
             << " drawn";
         if (others) out << ", " << others << " other" << (others == 1 ? "" : "s") << " as boxes";

@@ -93,13 +93,6 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
     }
 }
 
-Image enlarge(const Image& image, int k) {
-    Image out(image.width * k, image.height * k);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) out.at(x, y) = image.at(x / k, y / k);
-    return out;
-}
-
 namespace {
 
 // Straight (not premultiplied) RGBA bytes of one pixel.

@@ -42,9 +42,6 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
 // Writes text in a small built-in font, `scale` pixels per font pixel.
 void draw_text(Image& canvas, int x, int y, const std::string& text, uint32_t rgb, int scale = 1);
 
-// Enlarges an image K times, each pixel a K x K block.
-Image enlarge(const Image& image, int k);
-
 // Writes an image as PNG. Throws Error naming the file if it cannot.
 void write_png(const Image& image, const std::string& path);
 // Writes an image enlarged K times (each pixel a K x K block, made on the way,

@@ -392,7 +392,7 @@ PanelCfg read_panel_cfg(const std::string& path) {
     if (fs::is_directory(status))
         throw Error(path + ": is a folder; give the panel.cfg inside it (" +
                     (fs::path(path) / "panel.cfg").generic_string() + ")");
-    std::ifstream file(fs::path(path), std::ios::binary);
+    std::ifstream file(fs::path(wide_path(path)), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) throw Error(path + ": cannot be read; check its permissions");
     // Text holds no NUL and few control characters; Latin-1 and UTF-8 bytes are fine.

@@ -75,7 +75,7 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
 }
 
 std::string read_text(const std::string& path, const std::string& what) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::path(wide_path(path)), std::ios::binary);
     if (!in) throw Error(path + ": cannot read this " + what + " (does it exist?)");
     std::ostringstream text;
     text << in.rdbuf();
@@ -111,21 +111,21 @@ std::string format_values(const ValueSet& set, std::string_view heading) {
 void save_values(const std::string& path, const ValueSet& set, std::string_view heading) {
     const std::string temporary = path + ".saving";
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out(std::filesystem::path(wide_path(temporary)), std::ios::binary | std::ios::trunc);
         out << format_values(set, heading);
         out.flush();
         if (!out) {
             out.close();
             std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+            std::filesystem::remove(std::filesystem::path(wide_path(temporary)), ignored);
             throw Error(path + ": cannot write the values file here (is the folder there and writable?)");
         }
     }
     std::error_code fault;
-    std::filesystem::rename(temporary, path, fault);
+    std::filesystem::rename(std::filesystem::path(wide_path(temporary)), std::filesystem::path(wide_path(path)), fault);
     if (fault) {
         std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::filesystem::remove(std::filesystem::path(wide_path(temporary)), ignored);
         throw Error(path + ": cannot replace the values file: " + fault.message());
     }
 }
