@@ -1,8 +1,10 @@
 #!/bin/sh
 # Makes the release archive build/Brenik-VERSION.zip: Brenik.gau, gaugebench.exe,
-# INSTALL.txt (where the file goes, a panel.cfg window of every gauge, the
-# variables each gauge reads and the key events the fuel cock sends, all read
-# out of the built module by the bench) and panel.png, the bench's picture of every gauge.
+# INSTALL.txt (what each file is and what the module runs on; then where the
+# file goes, a panel.cfg window of every gauge, the variables each gauge reads
+# and the key events the fuel cock sends, all read out of the built module by
+# the bench), panel.png, the bench's picture of every gauge, and flight.csv, the
+# short flight for replay.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh

@@ -2,9 +2,10 @@
 # The release archive: made by the release target, it holds exactly the module,
 # the bench, the install text, the panel picture and the short flight for
 # `gaugebench replay`; the module and the bench
-# in it are the ones built, and the install text has a panel.cfg line, at the
-# gauge's own size, for every gauge the module has, in a window that reads
-# back with no finding.
+# in it are the ones built, and the install text, in CRLF lines as Notepad
+# wants them, says what each file is and what the module runs on, and has a
+# panel.cfg line, at the gauge's own size, for every gauge the module has, in
+# a window that reads back with no finding.
 # Usage: package_test.sh BUILD_DIR ARCHIVE
 set -eu
 build=$(cd "$1" && pwd)
@@ -28,7 +29,12 @@ cmp "$work/flight.csv" "$source_dir/bench/flight.csv" || fail "flight.csv in the
 "$source_dir/cmake/wine-run.sh" "$build/wineprefix" "$build/gaugebench.exe" list "$build/Brenik.gau" |
     tr -d '\r' | grep -v '^ ' >"$work/gauges"
 [ -s "$work/gauges" ] || fail "the bench lists no gauges"
+cr=$(printf '\r')
+! grep -n -v "$cr\$" "$work/INSTALL.txt" >"$work/bare" || fail "INSTALL.txt has lines without CR: $(head -3 "$work/bare")"
 tr -d '\r' <"$work/INSTALL.txt" >"$work/install"
+for name in $names; do
+    grep -q "^  $name  *[a-z]" "$work/install" || fail "INSTALL.txt does not say what $name is"
+done
 while read -r name size _; do
     w=${size%x*}
     h=${size#*x}
@@ -51,7 +57,8 @@ for event in "OFF 65955" "ALL 65956" "MAIN LEFT 65957" "MAIN RIGHT 65958" "NOSE 
 done
 # Every variable by name with its unit, and the lever's start and what it does not follow.
 for line in "61 airspeed, knots -> miles per hour" "416 oil temperature, degrees Rankine -> degrees Celsius" \
-    "290 MAIN tank capacity, gallons" "fuel_selector shows ALL each time" "does not follow" "version 1.0.0"; do
+    "290 MAIN tank capacity, gallons" "fuel_selector shows ALL each time" "does not follow" "version 1.0.0" \
+    "Windows 95" "486 DX"; do
     grep -q "$line" "$work/install" || fail "INSTALL.txt does not say \"$line\""
 done
 # Its [Window00] section is a whole panel window that the bench reads back
