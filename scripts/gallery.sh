@@ -80,4 +80,8 @@ writes docs/designer/panel.bmp && convert -size 640x400 gradient:'#596157'-'#313
     -draw "circle 616,376 619,376" \
     -type Palette -colors 128 -compress None BMP3:docs/designer/panel.bmp
 writes docs/designer/preview.png && bench panel $module --cfg docs/designer/panel.cfg -o docs/designer/preview.png
-$list || echo "wrote docs/panel.png, docs/replay.gif, docs/gallery/*.png and docs/designer/preview.png"
+# What check --cfg says of it, findings and all, for the README to link.
+writes docs/designer/check.txt &&
+    cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe check $module --cfg docs/designer/panel.cfg |
+    tr -d '\r' >docs/designer/check.txt
+$list || echo "wrote docs/panel.png, docs/replay.gif, docs/gallery/*.png, docs/designer/preview.png and check.txt"
