@@ -10,18 +10,13 @@
 
 #include "bench/cli.h"
 #include "bench/run.h"
+#include "tests/kit.h"
 #include "tests/test_module.h"
 
 namespace {
 
 using Gaugebench = ModuleTest;
 
-// A file beside the built module.
-std::string beside_module(const std::string& name) {
-    const std::string& path = module_path();
-    const size_t slash = path.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
-}
 
 const bench::Module& fixture() {
     static bench::Module module = bench::load_module(beside_module("fixture_gauge.dll"));

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <sstream>
 
@@ -98,3 +99,21 @@ int run_gaugebench(const std::vector<std::string>& args, std::string* out, std::
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string beside_module(const std::string& name) {
+    const std::string& path = module_path();
+    const size_t slash = path.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
+std::string own_folder(const std::string& name) {
+    static std::map<std::string, std::string> made;
+    auto found = made.find(name);
+    if (found == made.end()) {
+        const std::string path =
+            beside_module(name + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()));
+        CreateDirectoryA(path.c_str(), nullptr);
+        found = made.emplace(name, path + "/").first;
+    }
+    return found->second;
+}

@@ -43,6 +43,16 @@ int run_gaugebench(const std::vector<std::string>& args, std::string* out = null
 
 bool contains(const std::string& text, const std::string& part);
 
+// ---- files ----------------------------------------------------------------------
+
+// A file beside the built module (the module's folder holds the built
+// programs and fixtures too).
+std::string beside_module(const std::string& name);
+
+// A folder beside the built module that only this test program's run uses,
+// "NAME-PID-TICKS/", made on first use; with its closing slash.
+std::string own_folder(const std::string& name);
+
 // ---- resources ------------------------------------------------------------------
 
 // A resource id as messages write it, e.g. "0x1000".

@@ -14,25 +14,14 @@
 
 #include "bench/cli.h"
 #include "bench/validate.h"
+#include "tests/kit.h"
 #include "tests/test_module.h"
 
 namespace {
 
-std::string beside_module(const std::string& name) {
-    const std::string& path = module_path();
-    const size_t slash = path.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
-}
 
 // This run's own folder for the changed copies.
-const std::string& work_dir() {
-    static const std::string dir = [] {
-        const std::string path = beside_module("malformed-" + std::to_string(GetCurrentProcessId()));
-        CreateDirectoryA(path.c_str(), nullptr);
-        return path + "/";
-    }();
-    return dir;
-}
+std::string work_dir() { return own_folder("malformed"); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

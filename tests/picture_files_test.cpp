@@ -20,22 +20,8 @@ namespace {
 
 using PictureFiles = ModuleTest;
 
-std::string beside_module(const std::string& name) {
-    const std::string& path = module_path();
-    const size_t slash = path.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
-}
 
-// This run's own folder.
-const std::string& work_dir() {
-    static const std::string dir = [] {
-        const std::string path =
-            beside_module("pictures-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()));
-        CreateDirectoryA(path.c_str(), nullptr);
-        return path + "/";
-    }();
-    return dir;
-}
+std::string work_dir() { return own_folder("pictures"); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(std::filesystem::path(bench::wide_path(path)), std::ios::binary);
