@@ -155,8 +155,8 @@ struct Checker {
         return std::string(address, length);
     }
 
-    // The entries of a list of `size`-byte rows at `address` ending with the
-    // first row for which `last` holds; bounded by its section.
+    // How many rows a list at `address` holds before its end row, the first
+    // for which `last` holds; the end row must lie within the list's section.
     template <typename Row, typename Last>
     size_t rows(const std::string& where, const std::string& field, const Row* address, Last last, Kind kind) const {
         const Section& section = place(where, field, reinterpret_cast<uintptr_t>(address), sizeof(Row), kind);
