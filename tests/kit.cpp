@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "bench/cli.h"
-
 #include "tests/test_module.h"
 
 namespace {
@@ -74,6 +74,14 @@ std::string_view resource_bytes(uint32_t id) {
                                   bench::resource_language);
     if (!found) return {};
     return {static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found)};
+}
+
+testing::AssertionResult near_colour(uint32_t rgb, int r, int g, int b, int tolerance) {
+    if (std::abs(bench::red(rgb) - r) <= tolerance && std::abs(bench::green(rgb) - g) <= tolerance &&
+        std::abs(bench::blue(rgb) - b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "colour (" << bench::red(rgb) << ", " << bench::green(rgb) << ", "
+                                       << bench::blue(rgb) << ") is not about (" << r << ", " << g << ", " << b << ")";
 }
 
 Extent ink_extent(const bench::Bitmap& bitmap, int left, int right, int top, int bottom,

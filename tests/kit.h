@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bench/host.h"
 
 // ---- FPU exceptions -----------------------------------------------------------
@@ -71,11 +73,11 @@ constexpr bool is_white(uint32_t rgb, int floor = 200) {
     return bench::red(rgb) > floor && bench::green(rgb) > floor && bench::blue(rgb) > floor;
 }
 
-// Within `tolerance` of `want` in every channel.
-constexpr bool near_colour(uint32_t rgb, uint32_t want, int tolerance) {
-    auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
-    return close(bench::red(rgb), bench::red(want)) && close(bench::green(rgb), bench::green(want)) &&
-           close(bench::blue(rgb), bench::blue(want));
+// Within `tolerance` of the colour (r, g, b) in every channel; the failure
+// says what the colour is.
+testing::AssertionResult near_colour(uint32_t rgb, int r, int g, int b, int tolerance);
+inline testing::AssertionResult near_colour(uint32_t rgb, uint32_t want, int tolerance) {
+    return near_colour(rgb, bench::red(want), bench::green(want), bench::blue(want), tolerance);
 }
 
 // The pixels a predicate picks within a box: their bounding box (inclusive,

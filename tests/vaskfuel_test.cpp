@@ -172,16 +172,6 @@ TEST_F(Vaskfuel, NeedleValueDependsOnlyOnThisCallsReadings) {
 
 // ---- pictures -------------------------------------------------------------------
 
-// Within `tolerance` of the colour in every channel.
-::testing::AssertionResult near_colour(uint32_t got, int r, int g, int b, int tolerance) {
-    if (std::abs(bench::red(got) - r) <= tolerance && std::abs(bench::green(got) - g) <= tolerance &&
-        std::abs(bench::blue(got) - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour (" << bench::red(got) << ", " << bench::green(got) << ", "
-                                         << bench::blue(got) << ") is not about (" << r << ", " << g << ", " << b
-                                         << ")";
-}
-
 constexpr double pivot_x = 78.5, pivot_y = 95.5;  // centre of pixel (78, 95)
 
 // Centres of the bright marks met going clockwise round the pivot at radius r,
