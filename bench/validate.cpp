@@ -386,8 +386,8 @@ void* exported(const Module& module, const char* name) {
     if (!inside(exports->AddressOfNames, uint64_t(exports->NumberOfNames) * 4) ||
         !inside(exports->AddressOfNameOrdinals, uint64_t(exports->NumberOfNames) * 2) ||
         !inside(exports->AddressOfFunctions, uint64_t(exports->NumberOfFunctions) * 4))
-        check.fail(where, std::to_string(exports->NumberOfNames) + " names and " + std::to_string(exports->NumberOfFunctions) +
-                              " addresses do not fit in the image");
+        check.fail(where, "its tables of " + std::to_string(exports->NumberOfNames) + " names and " +
+                              std::to_string(exports->NumberOfFunctions) + " addresses do not lie inside the image");
     const auto* names = reinterpret_cast<const uint32_t*>(base + exports->AddressOfNames);
     const auto* ordinals = reinterpret_cast<const uint16_t*>(base + exports->AddressOfNameOrdinals);
     const auto* functions = reinterpret_cast<const uint32_t*>(base + exports->AddressOfFunctions);
