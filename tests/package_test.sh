@@ -14,6 +14,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "$build/package-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package_test: FAIL: $*"; exit 1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 
 cmake --build "$build" --target release >/dev/null
 [ -f "$archive" ] || fail "the release target made no $archive"
@@ -57,7 +59,7 @@ for event in "OFF 65955" "ALL 65956" "MAIN LEFT 65957" "MAIN RIGHT 65958" "NOSE 
 done
 # Every variable by name with its unit, and the lever's start and what it does not follow.
 for line in "61 airspeed, knots -> miles per hour" "416 oil temperature, degrees Rankine -> degrees Celsius" \
-    "290 MAIN tank capacity, gallons" "fuel_selector shows ALL each time" "does not follow" "version 1.0.0" \
+    "290 MAIN tank capacity, gallons" "fuel_selector shows ALL each time" "does not follow" "version $version" \
     "Windows 95" "486 DX"; do
     grep -q "$line" "$work/install" || fail "INSTALL.txt does not say \"$line\""
 done
