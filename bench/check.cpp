@@ -212,8 +212,10 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures, double
             row.mark_from = 0.5 * distance;
             row.mark_to = distance + 6;
             row.mark = mark_stroke(face, cx, cy, row.expected, row.mark_from, row.mark_to);
-            // A gauge drawn smaller has shorter marks.
-            row.mark_ok = row.mark.length >= mark_length * std::min({1.0, kx, ky});
+            // A gauge drawn smaller has shorter marks. Strokes are measured in
+            // whole pixels, so the shorter length is whole pixels too (never
+            // under one): a 2 px mark drawn at 0.6 times is 1 px long.
+            row.mark_ok = row.mark.length >= std::max(1.0, std::floor(mark_length * std::min({1.0, kx, ky})));
             // The needle where it stands on the gauge lies within the background.
             for (int y = 0; y < alone.height; ++y)
                 for (int x = 0; x < alone.width; ++x) {

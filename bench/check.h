@@ -22,7 +22,8 @@ inline constexpr double check_degrees = 1.0;  // drawn needle against the row's 
 // - the two sides agree with each other (within `mark_sides` of the
 //   contrast), and the stroke and each side keep their colour along the run
 //   (within `mark_steadiness` of it); neither ever more than `mark_steady_limit`;
-// - and it runs for at least `mark_length` pixels.
+// - and it runs for at least `mark_length` pixels (on a gauge drawn smaller,
+//   as much shorter, in whole pixels and never under one).
 // Measured on the nine gauges' 41 calibration rows: strokes of 2 to 8 px
 // (2 px on four rows: the inner Airspeed scale and the small brake scales,
 // 3 px on two, 4-8 px on the others), mean contrast 51 to 321 against a

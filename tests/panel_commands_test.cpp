@@ -83,6 +83,8 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         {{"check", module, "--cfg", good}, 0, "good.cfg:5: warning: gauge00 (fuel0) lies partly outside [Window00]"},
         {{"check", module, "--cfg", bad}, 1, "bad.cfg:4: error: gauge01: Brenik has no gauge \"fuelO\"; did you mean fuel0?"},
         {{"check", module, "Airspeed", "--cfg", good}, 2, "the panel.cfg says which gauges are shown"},
+        // The README's example: gauges at several sizes, one stretched on purpose.
+        {{"check", module, "--cfg", BRENIK_SOURCE_DIR "/docs/designer/panel.cfg"}, 0, "panel.cfg: 0 errors, 1 warning; "},
         {{"render", module, "fuel_selector", "--size", "90,46", "-o", picture}, 0, "wrote " + picture + " (90x46)"},
         {{"render", module, "fuel_selector", "--size", "90", "-o", picture}, 2, "--size 90: write W,H"},
     };
