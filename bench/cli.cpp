@@ -323,7 +323,7 @@ int replay(const Options& options, std::ostream& out, std::ostream& err) {
     const Timeline timeline = load_timeline(options.flight);
     start_values(options, module, true, err);
     err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
-    const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every);
+    const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every, &err);
     char line[512];
     std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s, %s to %s\n",
                   options.flight.c_str(), timeline.end - timeline.start, written.updates, updates_per_second,

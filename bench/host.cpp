@@ -378,12 +378,12 @@ std::string system_message(DWORD code) {
 bool is_pe32_dll(const std::string& path, std::string& why) {
     const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        why = "is a directory; give the path of a built Brenik.gau";
+        why = "is a directory; give the path of a built gauge module (.gau)";
         return false;
     }
     HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        why = system_message(GetLastError()) + "; give the path of a built Brenik.gau";
+        why = system_message(GetLastError()) + "; give the path of a built gauge module (.gau)";
         return false;
     }
     std::vector<unsigned char> head(4096);

@@ -104,7 +104,7 @@ std::string install_notes(const Module& module) {
     text += window_section(module, panel, pictures);
 
     add("");
-    add("Sizes: the background picture, and all the gauge draws where that is more");
+    add("Sizes: each gauge's background, and the whole drawn size where it is larger");
     add("");
     for (const GaugeRun& run : panel.runs) {
         const ElementHeader* background = run.elements.front().element;
@@ -133,8 +133,8 @@ std::string install_notes(const Module& module) {
             if (std::find(sources.begin(), sources.end(), token) == sources.end()) add_once(own, token);
         }
         std::string reads;
-        if (!sources.empty()) reads = join(sources) + " (source variables)";
-        if (!own.empty()) reads += (reads.empty() ? "" : "; ") + join(own) + " (read by its value functions themselves)";
+        if (!sources.empty()) reads = join(sources) + " (refreshed by the simulator for its needles)";
+        if (!own.empty()) reads += (reads.empty() ? "" : "; ") + join(own) + " (read by the gauge itself)";
         std::snprintf(line, sizeof line, "  %-14s %s", run.gauge->name, reads.empty() ? "none" : reads.c_str());
         add(line);
         for (uint32_t token : sources) add_once(all_read, token);

@@ -9,7 +9,7 @@
 namespace bench {
 
 // Where the file goes; a panel.cfg window holding every gauge (below); the
-// simulation variables each gauge reads (source variables, and those its value
+// simulation variables each gauge reads (those the simulator refreshes for its needles, and those its value
 // functions were seen reading in one update); the key events each active mouse
 // area sends (its handler called once, at the area's centre). Calls the
 // module's value functions and mouse handlers; throws Error if one fails.

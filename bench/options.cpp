@@ -99,9 +99,15 @@ struct Table {
             ->type_name("TOKEN=VALUE")
             ->allow_extra_args(false);
     }
+    // `windows`: the command shows windows of the panel.cfg (panel, view); otherwise
+    // it checks the file (check).
     void cfg(CLI::App* sub, bool windows) {
-        sub->add_option("--cfg", options.cfg, "the aircraft's panel.cfg: its window as laid out there, this module's "
-                                              "gauges live and scaled, others' as labelled boxes")
+        sub->add_option("--cfg", options.cfg,
+                        windows ? "the aircraft's panel.cfg: its window as laid out there, this module's gauges live "
+                                  "and scaled, others' as labelled boxes"
+                                : "the aircraft's panel.cfg: checks its lines against this module (names, places, "
+                                  "sizes, overlaps, numbering, backgrounds) and runs the needle check on this "
+                                  "module's gauges at the size the panel gives them")
             ->type_name("PANEL.CFG");
         if (!windows) return;
         sub->add_option("--window", options.window, "with --cfg: the window shown, e.g. Window01, VCockpit01, 1 or its "
@@ -159,8 +165,8 @@ struct Table {
         CLI::App* click = command("click", "calls the handler of the active mouse area at (X, Y) and prints the key "
                                            "events it sends");
         one_gauge(click);
-        click->add_option("X", raw.x, "the point in the gauge's pixels")->required()->type_name("");
-        click->add_option("Y", raw.y, "")->required()->type_name("");
+        click->add_option("X", raw.x, "the point's x, in the gauge's pixels from its top left")->required()->type_name("");
+        click->add_option("Y", raw.y, "the point's y, downwards")->required()->type_name("");
         set(click);
         click->add_option("--flags", raw.flags, "the mouse flags passed (default: the area's own)")->type_name("F");
 
@@ -188,7 +194,7 @@ struct Table {
                                              "DIR/frame-NNNN.png");
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
         replay->add_option("-o", options.output, "the folder for the frames (made if missing)")->type_name("DIR");
-        replay->add_option("--gauges", options.gauges, "the gauges to show (default: all)")->type_name("GAUGE ...");
+        replay->add_option("--gauges", options.gauges, "the gauges to show (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
         start(replay, true);
 

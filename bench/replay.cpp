@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 #include "bench/catalogue.h"
 #include "bench/panel.h"
@@ -169,7 +170,7 @@ void play(const Timeline& timeline, std::vector<GaugeRun>& runs, const std::func
 }
 
 ReplayWritten write_replay(const Module& module, const Timeline& timeline, const std::vector<GaugeHeader*>& chosen,
-                           const std::string& dir, int every) {
+                           const std::string& dir, int every, std::ostream* progress) {
     if (every < 1) throw Error("write every 1st or later update, not every " + std::to_string(every));
     std::error_code fault;
     std::filesystem::create_directories(dir, fault);
@@ -194,6 +195,9 @@ ReplayWritten write_replay(const Module& module, const Timeline& timeline, const
         if (written.first.empty()) written.first = path;
         written.last = path;
         ++written.frames;
+        if (progress && written.frames % 50 == 0)
+            *progress << "  " << written.frames << " of " << (written.updates + every - 1) / every << " frames\n"
+                      << std::flush;
     });
     return written;
 }

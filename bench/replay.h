@@ -66,7 +66,9 @@ struct ReplayWritten {
 // Plays a timeline on a panel of the gauges chosen (all when empty) and writes
 // every `every`-th update, the first included, as DIR/frame-NNNN.png: the
 // panel with the time above it. Makes DIR if it is missing. Throws Error.
+// With `progress`, says there every 50 frames how far it has got, since a whole
+// flight takes a while to draw.
 ReplayWritten write_replay(const Module& module, const Timeline& timeline, const std::vector<GaugeHeader*>& chosen,
-                           const std::string& dir, int every = 1);
+                           const std::string& dir, int every = 1, std::ostream* progress = nullptr);
 
 }  // namespace bench

@@ -159,7 +159,7 @@ TEST_F(Gaugebench, ModulesThatCannotBeLoadedAreNamedWithTheFault) {
         std::string fault;
     };
     const Case cases[] = {
-        {beside_module("no_such_module.gau"), "give the path of a built Brenik.gau"},
+        {beside_module("no_such_module.gau"), "give the path of a built gauge module (.gau)"},
         {text, "not a Windows DLL"},
         {program, "a program, not a DLL"},
         {wide, "not a 32-bit x86 DLL (machine 0x8664)"},

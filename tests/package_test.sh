@@ -48,7 +48,7 @@ done <"$work/gauges"
     fail "INSTALL.txt has panel.cfg lines for gauges the module does not have"
 # What the bench has to find out by running the module: a source variable, the
 # variables a value function reads itself, and the fuel cock's six key events.
-for line in "Airspeed +61 \(source variables\)" "vaskfuel +387, 77 \(read by its value functions themselves\)" \
+for line in "Airspeed +61 \(refreshed by the simulator for its needles\)" "vaskfuel +387, 77 \(read by the gauge itself\)" \
     "fuel_selector +none"; do
     grep -Eq "^  $line" "$work/install" || fail "INSTALL.txt has no line \"$line\""
 done

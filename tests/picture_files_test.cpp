@@ -210,7 +210,7 @@ TEST_F(PictureFiles, ModulePathErrorsSayWhatIsWrong) {
     };
     const Case cases[] = {
         {work_dir() + "a_folder.gau", "a_folder.gau: is a directory"},
-        {work_dir() + "missing.gau", "missing.gau: File not found; give the path of a built Brenik.gau"},
+        {work_dir() + "missing.gau", "missing.gau: File not found; give the path of a built gauge module (.gau)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
