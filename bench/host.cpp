@@ -375,13 +375,58 @@ std::string system_message(DWORD code) {
     return message.empty() ? "error " + std::to_string(code) : message;
 }
 
+// Set once a module's DllMain has not returned within the time limit.
+std::string stuck;
+// Every module load_module loaded that unload_module has not unloaded yet.
+std::vector<Module> loaded_modules;
+
+std::string seconds_text() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", watch.limit_ms / 1000.0);
+    return text;
+}
+
+// Runs `call` on a thread of its own and waits for it at most the time limit;
+// false if it has not returned by then. The system runs a module's DllMain
+// with its loader lock held, so a DllMain that never returns is left running
+// there and the caller carries on. The call's state lives on the heap: a late
+// return must not write into a frame that is gone.
+template <typename Call, typename Result>
+struct Job {
+    Call call;
+    Result result{};
+    static DWORD WINAPI run(void* context) {
+        Job& job = *static_cast<Job*>(context);
+        job.result = job.call();
+        return 0;
+    }
+};
+
+template <typename Call, typename Result>
+bool within_limit(Call call, Result& result) {
+    auto* job = new Job<Call, Result>{call};
+    HANDLE thread = CreateThread(nullptr, 0, Job<Call, Result>::run, job, 0, nullptr);
+    if (!thread) {
+        result = call();
+        delete job;
+        return true;
+    }
+    const bool returned = WaitForSingleObject(thread, watch.limit_ms) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    if (!returned) return false;  // the job is left to the stuck thread
+    result = job->result;
+    delete job;
+    return true;
+}
+
 bool is_pe32_dll(const std::string& path, std::string& why) {
     const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         why = "is a directory; give the path of a built gauge module (.gau)";
         return false;
     }
-    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         why = system_message(GetLastError()) + "; give the path of a built gauge module (.gau)";
         return false;
@@ -421,9 +466,19 @@ Module load_module(const std::string& path, const std::string& copy) {
     const std::string& file = copy.empty() ? path : copy;
     std::string why;
     if (!is_pe32_dll(file, why)) throw Error(path + ": " + why);
+    if (!stuck.empty()) throw Error(stuck);
     Module module{.path = path};
-    module.handle = as_the_simulator([&] { return LoadLibraryW(wide_path(file).c_str()); });
-    if (!module.handle) throw Error(path + ": cannot load: " + load_failure(file, GetLastError()));
+    DWORD error = 0;
+    const std::wstring wide = wide_path(file);
+    if (!within_limit([&wide, &error] {
+            const HMODULE handle = as_the_simulator([&] { return LoadLibraryW(wide.c_str()); });
+            error = GetLastError();
+            return handle;
+        }, module.handle))
+        throw Error(stuck = path + ": the module's start-up code (DllMain) did not return within " + seconds_text() +
+                            " s (--time-limit gives it longer)");
+    if (!module.handle) throw Error(path + ": cannot load: " + load_failure(file, error));
+    loaded_modules.push_back(module);
     // Every record is checked before the bench follows it; on any fault the
     // module is unloaded again.
     try {
@@ -442,7 +497,7 @@ Module load_module(const std::string& path, const std::string& copy) {
         }
         validate_gauges(module);
     } catch (const Error&) {
-        as_the_simulator([&] { return FreeLibrary(module.handle); });
+        unload_module(module);
         throw;
     }
     module.import_table[0].services = service_table();
@@ -450,9 +505,29 @@ Module load_module(const std::string& path, const std::string& copy) {
 }
 
 void unload_module(Module& module) {
-    if (module.handle) as_the_simulator([&] { return FreeLibrary(module.handle); });
+    const auto found = std::find_if(loaded_modules.begin(), loaded_modules.end(),
+                                    [&](const Module& loaded) { return loaded.handle == module.handle; });
+    if (module.handle && found != loaded_modules.end()) {
+        loaded_modules.erase(found);
+        const HMODULE handle = module.handle;
+        BOOL freed = FALSE;
+        // With the loader stuck in another module's start-up code, freeing
+        // would wait for it forever; the process is about to end anyway.
+        if (stuck.empty() && !within_limit([handle] { return as_the_simulator([&] { return FreeLibrary(handle); }); }, freed))
+            stuck = module.path + ": the module's closing code (DllMain) did not return within " + seconds_text() +
+                    " s when unloaded (--time-limit gives it longer)";
+    }
     module = {};
 }
+
+void unload_all() {
+    while (!loaded_modules.empty()) {
+        Module module = loaded_modules.back();
+        unload_module(module);
+    }
+}
+
+const std::string& stuck_loader() { return stuck; }
 
 // The list ends with an empty reference (load_module has checked that it
 // does, within its section), after as many gauges as the module has.

@@ -37,5 +37,18 @@ int main() {
     std::vector<std::string> args;
     for (int i = 1; i < count; ++i) args.push_back(bench::utf8_text(wide[i]));
     LocalFree(wide);
-    return bench::run_command(args, std::cout, std::cerr, bench::run_window);
+    const int code = bench::run_command(args, std::cout, std::cerr, bench::run_window);
+    // Each module's closing code runs under the time limit too, not in
+    // ExitProcess where nothing would stop it.
+    const bool reported = !bench::stuck_loader().empty();
+    bench::unload_all();
+    if (bench::stuck_loader().empty()) return code;
+    if (!reported) std::cerr << "gaugebench: " << bench::stuck_loader() << "\n";
+    // A DllMain that never returned holds the loader lock, which ExitProcess
+    // would wait for: the program ends here, its output written.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), 1);
+    return 1;
 }

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace bench {
@@ -410,8 +408,16 @@ namespace {
 // The names of the DLLs a module file imports from, read from the file.
 std::vector<std::string> imported_dlls(const std::string& file) {
     std::vector<std::string> names;
-    std::ifstream in(std::filesystem::path(wide_path(file)), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Shared for deletion too: the live window holds its copies open so.
+    std::string bytes;
+    HANDLE in = CreateFileW(wide_path(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in != INVALID_HANDLE_VALUE) {
+        char block[65536];
+        DWORD got = 0;
+        while (ReadFile(in, block, sizeof block, &got, nullptr) && got) bytes.append(block, got);
+        CloseHandle(in);
+    }
     auto word = [&](uint64_t at) -> uint32_t {
         if (at + 4 > bytes.size()) return 0;
         uint32_t value;

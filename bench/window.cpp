@@ -73,6 +73,10 @@ FileStamp stamp_of(const std::string& path) {
 struct Loaded {
     Module module;
     std::string copy;  // the file actually loaded, a copy of the module file
+    // The copy, held open to be deleted when closed: it goes even while the
+    // system still maps it, as when the window ends with a module's start-up
+    // code stuck, or is killed.
+    HANDLE copy_hold = INVALID_HANDLE_VALUE;
     std::unique_ptr<Pictures> pictures;
     Panel panel;
     std::unique_ptr<PanelCfg> cfg;
@@ -89,7 +93,10 @@ struct Loaded {
         panel = {};
         pictures.reset();
         unload_module(module);
-        if (!copy.empty()) DeleteFileA(copy.c_str());
+        if (copy_hold != INVALID_HANDLE_VALUE)
+            CloseHandle(copy_hold);
+        else if (!copy.empty())
+            DeleteFileW(wide_path(copy).c_str());
     }
 };
 
@@ -139,6 +146,7 @@ struct View {
     int inputs = 0;
     HWND window = nullptr;
     std::ostream* err = nullptr;  // load errors also go here, as on the command line
+    bool stuck = false;           // a reload's start-up routine did not return: the window ends
 };
 
 View* the_view = nullptr;
@@ -197,6 +205,8 @@ std::unique_ptr<Loaded> load(View& view) {
         throw Error(view.path + ": cannot copy it to " + copy + " (error " + std::to_string(GetLastError()) + ")");
     }
     loaded->copy = copy;
+    loaded->copy_hold = CreateFileW(wide_path(copy).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     loaded->module = load_module(view.path, copy);
     loaded->pictures = std::make_unique<Pictures>(Pictures{.module = &loaded->module, .bitmaps = {}});
     loaded->watched = {view.path};
@@ -457,6 +467,14 @@ void reload(View& view) {
         // The last good build stays on show under the message.
         view.error = std::string("gaugebench view: ") + error.what();
         if (view.err) *view.err << view.error << std::endl;
+        // A start-up routine that never returned holds the system's loader
+        // lock, which the window's own drawing may need at any moment: rather
+        // than risk hanging, the window ends with the error (exit 1).
+        if (!stuck_loader().empty()) {
+            view.stuck = true;
+            write_state(view);
+            DestroyWindow(view.window);
+        }
     }
 }
 
@@ -786,6 +804,7 @@ void tick(View& view) {
             view.pending_since = now;
         } else if (now - view.pending_since >= settle_ms) {
             reload(view);
+            if (view.stuck) return;
             view.pending_stamp = {};
             input_done(view);
         }
@@ -973,6 +992,7 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
     }
     the_view = nullptr;
     view.loaded.reset();
+    if (view.stuck) return 1;
     out << "gaugebench view: closed" << std::endl;
     return 0;
 }

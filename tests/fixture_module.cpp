@@ -30,6 +30,8 @@ enum Fault {
     fault_foreign_element,   // an element naming another gauge as its owner
     fault_start_up_fault,    // DllMain faults
     fault_stuck,             // a value function and a mouse handler that never return (and rogue behaves)
+    fault_stuck_start,       // DllMain never returns when the module is loaded
+    fault_stuck_stop,        // DllMain never returns when the module is unloaded
 };
 
 #ifndef FIXTURE_FAULT
@@ -260,5 +262,8 @@ LINKAGE_EXPORT RECORD ModuleLinkage Linkage = {
 
 extern "C" int STDCALL DllMain(void*, unsigned long reason, void*) {
     if (fault == fault_start_up_fault && reason == 1) *nowhere<volatile int>() = 1;
+    if ((fault == fault_stuck_start && reason == 1) || (fault == fault_stuck_stop && reason == 0))
+        for (volatile int forever = 1; forever;) {
+        }
     return 1;
 }

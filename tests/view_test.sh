@@ -242,6 +242,29 @@ left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
 [ -z "$left" ] || fail "the copies of the module it loaded are left behind: $left"
 echo "view_test: Escape closed the window"
 
+# ---- a reload whose start-up code never returns -------------------------------
+# The window cannot go on (the system's loader is stuck): it ends with the
+# command line's error, status 1, and leaves no copy behind.
+rm -f "$work/state"
+bench view "$module" Airspeed --time-limit 0.3 --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^loads 1$' 300
+sleep 1.1
+cp "$build/fixture_stuck_start.dll" "$module"
+tries=100
+while kill -0 "$view_pid" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+status=0
+wait "$view_pid" || status=$?
+view_pid=""
+[ $status = 1 ] || fail "the window on a stuck start-up ended with status $status, not 1"
+expected="gaugebench view: $module: the module's start-up code (DllMain) did not return within 0.3 s"
+grep -q "^error $expected" "$work/state" || fail "the window on a stuck start-up shows \"$(state error)\""
+grep -q "$expected" "$work/out" || fail "the window on a stuck start-up printed \"$(cat "$work/out")\""
+left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
+[ -z "$left" ] || fail "the window on a stuck start-up left its copies behind: $left"
+cp "$build/Brenik.gau" "$module"
+echo "view_test: a reload stuck in its start-up code ends the window with its error, no copies left"
+
 # ---- at 18 updates a second -------------------------------------------------
 # 0 to 200 kn turns the needle through about 236 degrees: 40 updates at 6
 # degrees each, over two seconds at 18 a second.
