@@ -102,19 +102,52 @@ std::array<unsigned char, 4> straight_rgba(const Pixel& p) {
     return {straight(p.r), straight(p.g), straight(p.b), (unsigned char)std::lround(a * 255)};
 }
 
+// Whether a process of this id runs; one that cannot be looked at (another
+// user's) counts as running.
+bool process_runs(DWORD id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
+// Removes the temporary files that killed writes of `name` left in `folder`:
+// exactly ~NAME.ID.part, ID the decimal id of a process that no longer runs.
+void remove_stale_parts(const std::string& folder, const std::string& name) {
+    const std::wstring prefix = wide_path("~" + name + "."), suffix = L".part";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((wide_path(folder) + prefix + L"*" + suffix).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring file = found.cFileName;
+        if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::wstring id = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+        if (id.size() > 10 || id.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        const unsigned long long number = std::stoull(id);
+        if (number > 0xffffffffull || number == GetCurrentProcessId() || process_runs(DWORD(number))) continue;
+        DeleteFileW((wide_path(folder) + file).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 // Where a picture is written: a temporary file in the target's folder,
 // renamed over the target once it is whole, so that a failed or killed write
-// never leaves a part of a picture under the target's name.
+// never leaves a part of a picture under the target's name. What earlier
+// killed writes of the same target left goes first.
 class PictureFile {
 public:
     explicit PictureFile(const std::string& path) : path_(path) {
         const size_t slash = path.find_last_of("/\\");
-        temporary_ = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "~" +
-                     path.substr(slash == std::string::npos ? 0 : slash + 1) + "." + std::to_string(GetCurrentProcessId()) +
-                     ".part";
+        const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+        const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        temporary_ = folder + "~" + name + "." + std::to_string(GetCurrentProcessId()) + ".part";
         const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             throw Error(path + ": is a directory; give a file name to write");
+        remove_stale_parts(folder, name);
         file_ = CreateFileW(wide_path(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
         if (file_ == INVALID_HANDLE_VALUE)

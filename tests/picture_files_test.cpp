@@ -161,13 +161,61 @@ TEST_F(PictureFiles, AKilledWriteLeavesTheOldPictureIntact) {
     CloseHandle(process.hThread);
     EXPECT_TRUE(writing) << "the program never started writing";
     EXPECT_EQ(read_file(path), old);
-    // What a killed write leaves is its temporary file, beside the picture.
+    // What a killed write leaves is its temporary file, beside the picture;
+    // the next write of the picture removes it.
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    EXPECT_NE(search, INVALID_HANDLE_VALUE) << "the killed write left no temporary file";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    bench::write_picture(airspeed(), path);
+    EXPECT_EQ(load_picture(path).width, 156);
+    search = FindFirstFileA(pattern.c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName << " left after the next write";
     if (search != INVALID_HANDLE_VALUE) {
         DeleteFileA((work_dir() + found.cFileName).c_str());
         FindClose(search);
     }
+}
+
+// A write removes the temporary files of earlier writes of the same picture
+// whose process has ended, and nothing else.
+TEST_F(PictureFiles, AWriteRemovesOnlyTheStalePartsOfItsOwnPicture) {
+    // A process that runs for the test: a suspended copy of this program.
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string line = std::string("\"") + program + "\" --gtest_list_tests";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION running{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                               &running));
+    const std::string live = std::to_string(running.dwProcessId);
+    const std::string gone = "4000000000";  // a multiple of 4 as process ids are, far above any in use
+    const std::string folder = work_dir() + "parts/";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"~pic.png." + gone + ".part", true},
+        {"~pic.png." + live + ".part", false},           // its writer still runs
+        {"~other.png." + gone + ".part", false},         // another picture's
+        {"~pic.png.x" + gone + ".part", false},          // not a process id
+        {"~pic.png." + gone + ".part.keep", false},      // not the bench's pattern
+        {"~pic.png.." + gone + ".part", false},
+        {"pic.png." + gone + ".part", false},
+        {"~pic.png.99999999999.part", false},            // no process id is that large
+    };
+    for (const auto& c : cases) std::ofstream(folder + c.name) << "part";
+    bench::write_picture(airspeed(), folder + "pic.png");
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFileAttributesA((folder + c.name).c_str()) == INVALID_FILE_ATTRIBUTES, c.removed) << c.name;
+        DeleteFileA((folder + c.name).c_str());
+    }
+    EXPECT_EQ(load_picture(folder + "pic.png").width, 156);
+    TerminateProcess(running.hProcess, 0);
+    CloseHandle(running.hProcess);
+    CloseHandle(running.hThread);
 }
 
 // Paths in any script, in-process and through the program's command line.
