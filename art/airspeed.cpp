@@ -129,7 +129,7 @@ void draw_screws(cairo_t* cr, int width, int height) {
 }
 
 void draw_text(cairo_t* cr, const DialText& t) {
-    text_in_box(cr, numeral_font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), white);
+    text_in_box(cr, numeral_font, t.text, pixel_box(t.box), white);
 }
 
 // The texts inside the inner arc as drawn: each fills its described box, but
@@ -149,17 +149,17 @@ std::vector<DialText> inner_texts_clear_of(std::vector<DialText> texts, const st
                     break;
                 // Pull in the side nearest the tick's inner end.
                 const DialPoint p = dial_point(pivot, d, inner_band_in);
-                const double to_left = std::fabs(p.x - t.left), to_right = std::fabs(p.x - (t.right + 1));
-                const double to_top = std::fabs(p.y - t.top), to_bottom = std::fabs(p.y - (t.bottom + 1));
+                const double to_left = std::fabs(p.x - t.box.left), to_right = std::fabs(p.x - (t.box.right + 1));
+                const double to_top = std::fabs(p.y - t.box.top), to_bottom = std::fabs(p.y - (t.box.bottom + 1));
                 const double nearest = std::min({to_left, to_right, to_top, to_bottom});
                 if (nearest == to_left) {
-                    ++t.left;
+                    ++t.box.left;
                 } else if (nearest == to_right) {
-                    --t.right;
+                    --t.box.right;
                 } else if (nearest == to_top) {
-                    ++t.top;
+                    ++t.box.top;
                 } else {
-                    --t.bottom;
+                    --t.box.bottom;
                 }
             }
         }

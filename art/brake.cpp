@@ -95,7 +95,7 @@ void mark(cairo_t* cr, DialPoint pivot, double degrees, double r_in, double r_ou
 }
 
 void draw_text(cairo_t* cr, const DialText& t) {
-    text_in_box(cr, text_font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), white);
+    text_in_box(cr, text_font, t.text, pixel_box(t.box), white);
 }
 
 void draw_main_scale(cairo_t* cr) {
@@ -113,10 +113,10 @@ void draw_main_scale(cairo_t* cr) {
     const double arc_inside = main_arc_radius - main_arc_width / 2;
     for (DialText t : brake::main_numerals) {
         auto near_arc = [&](double x, double y) { return std::hypot(x - pivot.x, y - pivot.y) > arc_inside - 2; };
-        const double mid_x = (t.left + t.right + 1) / 2.0, mid_y = (t.top + t.bottom + 1) / 2.0;
-        if (near_arc(t.left, mid_y)) ++t.left;
-        if (near_arc(t.right + 1, mid_y)) --t.right;
-        if (near_arc(mid_x, t.top)) ++t.top;
+        const double mid_x = (t.box.left + t.box.right + 1) / 2.0, mid_y = (t.box.top + t.box.bottom + 1) / 2.0;
+        if (near_arc(t.box.left, mid_y)) ++t.box.left;
+        if (near_arc(t.box.right + 1, mid_y)) --t.box.right;
+        if (near_arc(mid_x, t.box.top)) ++t.box.top;
         draw_text(cr, t);
     }
     draw_text(cr, brake::main_caption);

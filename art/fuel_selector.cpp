@@ -109,7 +109,7 @@ void draw_label(cairo_t* cr, const DialText& label) {
         words.emplace_back(rest.substr(0, space));
         rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
     }
-    const Box extent = pixel_box(label.left, label.right, label.top, label.bottom);
+    const Box extent = pixel_box(label.box);
     double widest = 0;
     for (const std::string& w : words) {
         const Box ink = text_ink(label_font, 100, w);

@@ -360,7 +360,7 @@ double clear_start(std::span<const DialText> texts, Font font, DialPoint pivot, 
                    double r_out, double width, double gap) {
     Canvas scratch({1, 1});
     cairo_t* cr = scratch.cr;
-    for (const DialText& t : texts) text_in_box_path(cr, font, t.text, pixel_box(t.left, t.right, t.top, t.bottom));
+    for (const DialText& t : texts) text_in_box_path(cr, font, t.text, pixel_box(t.box));
     // The stroke grown by the gap, as discs along its axis.
     const double reach = width / 2 + gap;
     auto touches = [&](double r) {

@@ -99,16 +99,16 @@ double noise(int x, int y, uint32_t seed);
 // Continuous coordinates of a pixel's centre.
 constexpr DialPoint centre(Point p) { return {p.x + 0.5, p.y + 0.5}; }
 
-// A box in continuous coordinates; pixel_box takes inclusive pixel ranges
-// (left-right x top-bottom) as the gauge descriptions give them.
+// An area in continuous coordinates, where pixel x covers [x, x + 1); pixel_box
+// is the area the pixels of a rectangle cover.
 struct Box {
     double left;
     double top;
     double right;
     double bottom;
 };
-constexpr Box pixel_box(int left, int right, int top, int bottom) {
-    return {double(left), double(top), right + 1.0, bottom + 1.0};
+constexpr Box pixel_box(PixelRect r) {
+    return {.left = double(r.left), .top = double(r.top), .right = r.right + 1.0, .bottom = r.bottom + 1.0};
 }
 
 DialPoint dial_point(DialPoint pivot, double degrees, double radius);

@@ -100,12 +100,9 @@ TEST(Dib, EightBitFileIsBottomUpWithPalette) {
     EXPECT_EQ(u32(54 + 4 * bottom_right) & 0xffffff, 0x445566u);
 }
 
-struct Extent {
-    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
-};
-
-Extent ink_extent(const Image& image) {
-    Extent e;
+// The rectangle of the drawn pixels; right < 0 if there are none.
+PixelRect ink_extent(const Image& image) {
+    PixelRect e{.left = 1 << 20, .top = 1 << 20, .right = -1, .bottom = -1};
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (image.at(x, y) != 0) {
@@ -118,11 +115,11 @@ Extent ink_extent(const Image& image) {
 // Stretched text fills its box to the pixel; fitted text keeps its shape,
 // stays inside and is centred.
 TEST(Text, FillsOrFitsItsBox) {
-    const Box box = pixel_box(5, 24, 4, 15);  // 20 x 12 px
+    const Box box = pixel_box({.left = 5, .top = 4, .right = 24, .bottom = 15});  // 20 x 12 px
     {
         Canvas canvas({40, 30});
         text_in_box(canvas.cr, Font::sans_bold, "25", box, grey(250));
-        const Extent e = ink_extent(canvas.finish());
+        const PixelRect e = ink_extent(canvas.finish());
         EXPECT_EQ(e.left, 5);
         EXPECT_EQ(e.right, 24);
         EXPECT_EQ(e.top, 4);
@@ -131,7 +128,7 @@ TEST(Text, FillsOrFitsItsBox) {
     {
         Canvas canvas({40, 30});
         text_fitted(canvas.cr, Font::sans_bold, "1", box, grey(250));  // narrow: height sets the size
-        const Extent e = ink_extent(canvas.finish());
+        const PixelRect e = ink_extent(canvas.finish());
         EXPECT_EQ(e.top, 4);
         EXPECT_EQ(e.bottom, 15);
         EXPECT_GT(e.left, 8);

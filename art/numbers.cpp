@@ -40,7 +40,7 @@ int main() {
     number("vaskfuel_tail_down", vaskfuel::tail_down_attitude);
     // A click point on each fuel cock label, by position: the middle of its ink.
     for (const fuel_selector::Setting& s : fuel_selector::settings)
-        std::printf("selector_click_%u=%d,%d\n", unsigned(s.position), (s.label.left + s.label.right) / 2,
-                    (s.label.top + s.label.bottom) / 2);
+        std::printf("selector_click_%u=%d,%d\n", unsigned(s.position), (s.label.box.left + s.label.box.right) / 2,
+                    (s.label.box.top + s.label.box.bottom) / 2);
     return 0;
 }

@@ -150,7 +150,7 @@ Image draw_face(const FaceStyle& style) {
     }
 
     for (const DialText& t : texts)
-        text_in_box(cr, numeral_font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), near_white);
+        text_in_box(cr, numeral_font, t.text, pixel_box(t.box), near_white);
 
     return canvas.finish();
 }

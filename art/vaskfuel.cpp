@@ -41,7 +41,7 @@ constexpr double outer_numbered_step = 10.0;
 double direction(double gallons) { return scale_direction(vaskfuel::scale, vaskfuel::pivot, gallons); }
 
 void fill_text(cairo_t* cr, const DialText& t, Colour colour) {
-    text_in_box(cr, font, t.text, pixel_box(t.left, t.right, t.top, t.bottom), colour);
+    text_in_box(cr, font, t.text, pixel_box(t.box), colour);
 }
 
 std::string numeral(double gallons) { return std::to_string(int(std::lround(gallons))); }
@@ -112,7 +112,7 @@ template <>
 Image draw<BMP_CONTENTS_COVER>() {
     Canvas canvas(vaskfuel::cover_size);
     cairo_t* cr = canvas.cr;
-    const Box box = pixel_box(vaskfuel::plate_left, vaskfuel::plate_right, vaskfuel::plate_top, vaskfuel::plate_bottom);
+    const Box box = pixel_box(vaskfuel::plate);
     const double side = vaskfuel::plate_side_top + 0.5;
     const double half = (box.right - box.left) / 2, mid = (box.left + box.right) / 2;
 
@@ -144,17 +144,17 @@ Image draw<BMP_CONTENTS_COVER>() {
 template <>
 Image draw<BMP_CONTENTS_NEEDLE>() {
     using namespace vaskfuel;
-    const double axis = needle_pivot.y + 0.5, half = (shaft_bottom - shaft_top + 1) / 2.0;
+    const double axis = needle_pivot.y + 0.5, half = shaft.height() / 2.0;
     // The cream shaft to x 60, then a straight wedge to a 2-px point ending at
     // the tip; the point is in the dial's own dark colour, so that it shows where
     // the needle is read, over the cream band, and melts into the dial elsewhere.
     const double point_from = tip + 1.0 - dark_tip;
-    const auto shaft = blade_path(axis, {{double(shaft_left), half}, {shaft_right + 1.0, half}, {tip + 1.0, 1}});
+    const auto blade = blade_path(axis, {{double(shaft.left), half}, {shaft.right + 1.0, half}, {tip + 1.0, 1}});
     const auto colour = [point_from](double x, double) { return x >= point_from ? slate : needle_cream; };
     // Blunt counterweight, full height, its left corners cut.
     constexpr double corner = 2.0;
     const auto weight = blade_path(axis, {{0, axis - corner}, {corner, axis}, {counterweight_right + 1.0, axis}});
-    const NeedlePart parts[] = {{shaft, colour}, solid(weight, rgb(24, 23, 26))};
+    const NeedlePart parts[] = {{blade, colour}, solid(weight, rgb(24, 23, 26))};
     return draw_needle(needle_size, needle_pivot, slate, parts);
 }
 

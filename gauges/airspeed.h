@@ -45,23 +45,23 @@ inline constexpr std::array<Point, 4> screws{{{15, 15}, {140, 14}, {15, 144}, {1
 // Numerals of the outer scale (50-300 mph, at rows 2-7), of the inner scale
 // (350-550 mph, at rows 8-12) and the two captions, with their boxes on the face.
 inline constexpr std::array<DialText, 6> outer_numerals{{
-    {"5", 74, 81, 124, 134},
-    {"10", 25, 40, 94, 105},
-    {"15", 30, 45, 38, 49},
-    {"20", 88, 104, 21, 32},
-    {"25", 121, 137, 64, 75},
-    {"30", 98, 113, 115, 126},
+    {.text = "5", .box = {.left = 74, .top = 124, .right = 81, .bottom = 134}},
+    {.text = "10", .box = {.left = 25, .top = 94, .right = 40, .bottom = 105}},
+    {.text = "15", .box = {.left = 30, .top = 38, .right = 45, .bottom = 49}},
+    {.text = "20", .box = {.left = 88, .top = 21, .right = 104, .bottom = 32}},
+    {.text = "25", .box = {.left = 121, .top = 64, .right = 137, .bottom = 75}},
+    {.text = "30", .box = {.left = 98, .top = 115, .right = 113, .bottom = 126}},
 }};
 inline constexpr std::array<DialText, 5> inner_numerals{{
-    {"35", 57, 70, 94, 103},
-    {"40", 46, 60, 66, 75},
-    {"45", 66, 79, 47, 55},
-    {"50", 93, 106, 58, 67},
-    {"55", 88, 101, 94, 102},
+    {.text = "35", .box = {.left = 57, .top = 94, .right = 70, .bottom = 103}},
+    {.text = "40", .box = {.left = 46, .top = 66, .right = 60, .bottom = 75}},
+    {.text = "45", .box = {.left = 66, .top = 47, .right = 79, .bottom = 55}},
+    {.text = "50", .box = {.left = 93, .top = 58, .right = 106, .bottom = 67}},
+    {.text = "55", .box = {.left = 88, .top = 94, .right = 101, .bottom = 102}},
 }};
 inline constexpr std::array<DialText, 2> captions{{
-    {"AIR", 69, 87, 59, 68},
-    {"MPH", 68, 90, 83, 92},
+    {.text = "AIR", .box = {.left = 69, .top = 59, .right = 87, .bottom = 68}},
+    {.text = "MPH", .box = {.left = 68, .top = 83, .right = 90, .bottom = 92}},
 }};
 
 }  // namespace airspeed

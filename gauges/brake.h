@@ -64,20 +64,21 @@ inline constexpr double port_mark_8 = 268.0;
 
 // Texts and the boxes their ink fills on the face.
 inline constexpr std::array<DialText, 3> main_numerals{{
-    {"0", 25, 29, 64, 73},
-    {"30", 70, 81, 30, 39},
-    {"50", 105, 114, 44, 54},
+    {.text = "0", .box = {.left = 25, .top = 64, .right = 29, .bottom = 73}},
+    {.text = "30", .box = {.left = 70, .top = 30, .right = 81, .bottom = 39}},
+    {.text = "50", .box = {.left = 105, .top = 44, .right = 114, .bottom = 54}},
 }};
-inline constexpr DialText main_caption{"BRAKES", 56, 96, 43, 50};
+inline constexpr DialText main_caption{.text = "BRAKES", .box = {.left = 56, .top = 43, .right = 96, .bottom = 50}};
 inline constexpr std::array<DialText, 3> port_texts{{
-    {"4", 49, 54, 107, 115},
-    {"12", 53, 61, 60, 69},
-    {"PORT", 37, 64, 82, 89},
+    {.text = "4", .box = {.left = 49, .top = 107, .right = 54, .bottom = 115}},
+    {.text = "12", .box = {.left = 53, .top = 60, .right = 61, .bottom = 69}},
+    {.text = "PORT", .box = {.left = 37, .top = 82, .right = 64, .bottom = 89}},
 }};
 inline constexpr std::array<DialText, 3> starb_texts{{
-    {"4", 95, 99, 109, 116},
-    {"12", 90, 98, 60, 69},  // the port "12" box mirrored: clear of its mark
-    {"STARB", 81, 115, 82, 89},
+    {.text = "4", .box = {.left = 95, .top = 109, .right = 99, .bottom = 116}},
+    // the port "12" box mirrored: clear of its mark
+    {.text = "12", .box = {.left = 90, .top = 60, .right = 98, .bottom = 69}},
+    {.text = "STARB", .box = {.left = 81, .top = 82, .right = 115, .bottom = 89}},
 }};
 
 }  // namespace brake

@@ -46,16 +46,24 @@ struct Setting {
 // its pointing end shorter so that it stops at the
 // edge of "MAIN"; the mirrored frames follow from their sources.
 inline constexpr std::array<Setting, position_count> settings{{
-    {all, {"ALL", 81, 101, 11, 18}, {66, 5, 40, 30}, 65956, 0, {88.5, 85.5}, Drawing::drawn, all},
-    {nose_right, {"NOSE RIGHT", 139, 169, 33, 50}, {130, 27, 45, 30}, 65960, 60, {88.0, 85.5}, Drawing::drawn,
-     nose_right},
-    {main_right, {"MAIN RIGHT", 138, 168, 114, 132}, {130, 111, 45, 30}, 65958, 120, {94.0, 85.5}, Drawing::drawn,
-     main_right, 55.5},
-    {off, {"OFF", 78, 96, 149, 156}, {66, 138, 40, 30}, 65955, 180, {88.5, 85.5}, Drawing::mirror_top_bottom, all},
-    {main_left, {"MAIN LEFT", 10, 36, 113, 131}, {3, 105, 45, 30}, 65957, 240, {88.5, 85.5}, Drawing::drawn,
-     main_left},
-    {nose_left, {"NOSE LEFT", 13, 39, 33, 52}, {3, 29, 45, 30}, 65959, 300, {88.0, 85.5}, Drawing::mirror_left_right,
-     nose_right},
+    {all,
+     {.text = "ALL", .box = {.left = 81, .top = 11, .right = 101, .bottom = 18}},
+     {66, 5, 40, 30}, 65956, 0, {88.5, 85.5}, Drawing::drawn, all},
+    {nose_right,
+     {.text = "NOSE RIGHT", .box = {.left = 139, .top = 33, .right = 169, .bottom = 50}},
+     {130, 27, 45, 30}, 65960, 60, {88.0, 85.5}, Drawing::drawn, nose_right},
+    {main_right,
+     {.text = "MAIN RIGHT", .box = {.left = 138, .top = 114, .right = 168, .bottom = 132}},
+     {130, 111, 45, 30}, 65958, 120, {94.0, 85.5}, Drawing::drawn, main_right, 55.5},
+    {off,
+     {.text = "OFF", .box = {.left = 78, .top = 149, .right = 96, .bottom = 156}},
+     {66, 138, 40, 30}, 65955, 180, {88.5, 85.5}, Drawing::mirror_top_bottom, all},
+    {main_left,
+     {.text = "MAIN LEFT", .box = {.left = 10, .top = 113, .right = 36, .bottom = 131}},
+     {3, 105, 45, 30}, 65957, 240, {88.5, 85.5}, Drawing::drawn, main_left},
+    {nose_left,
+     {.text = "NOSE LEFT", .box = {.left = 13, .top = 33, .right = 39, .bottom = 52}},
+     {3, 29, 45, 30}, 65959, 300, {88.0, 85.5}, Drawing::mirror_left_right, nose_right},
 }};
 
 // Each row sits at its position's index, and a mirrored frame's pivot and

@@ -49,16 +49,16 @@ inline constexpr double arc_radius = 53;     // the scale arc, about the pivot
 
 // The numeral of each row, in row order, and the two words, with their boxes.
 inline constexpr std::array<DialText, scale.size()> numerals{{
-    {"0", 60, 65, 110, 119},
-    {"2", 48, 53, 101, 110},
-    {"4", 33, 38, 73, 82},
-    {"6", 60, 65, 35, 44},
-    {"8", 113, 118, 58, 67},
-    {"10", 85, 94, 110, 119},
+    {.text = "0", .box = {.left = 60, .top = 110, .right = 65, .bottom = 119}},
+    {.text = "2", .box = {.left = 48, .top = 101, .right = 53, .bottom = 110}},
+    {.text = "4", .box = {.left = 33, .top = 73, .right = 38, .bottom = 82}},
+    {.text = "6", .box = {.left = 60, .top = 35, .right = 65, .bottom = 44}},
+    {.text = "8", .box = {.left = 113, .top = 58, .right = 118, .bottom = 67}},
+    {.text = "10", .box = {.left = 85, .top = 110, .right = 94, .bottom = 119}},
 }};
 inline constexpr std::array<DialText, 2> captions{{
-    {"OIL", 69, 88, 50, 59},
-    {"TEMP", 61, 95, 91, 100},
+    {.text = "OIL", .box = {.left = 69, .top = 50, .right = 88, .bottom = 59}},
+    {.text = "TEMP", .box = {.left = 61, .top = 91, .right = 95, .bottom = 100}},
 }};
 
 }  // namespace oiltemp
@@ -85,17 +85,17 @@ inline constexpr double bezel_outer = 77;
 inline constexpr double arc_radius = 55;
 
 inline constexpr std::array<DialText, scale.size()> numerals{{
-    {"2", 65, 70, 110, 119},
-    {"4", 50, 55, 100, 109},
-    {"6", 40, 45, 86, 95},
-    {"8", 39, 44, 57, 66},
-    {"10", 57, 68, 36, 45},
-    {"12", 108, 119, 58, 67},
-    {"14", 90, 101, 108, 117},
+    {.text = "2", .box = {.left = 65, .top = 110, .right = 70, .bottom = 119}},
+    {.text = "4", .box = {.left = 50, .top = 100, .right = 55, .bottom = 109}},
+    {.text = "6", .box = {.left = 40, .top = 86, .right = 45, .bottom = 95}},
+    {.text = "8", .box = {.left = 39, .top = 57, .right = 44, .bottom = 66}},
+    {.text = "10", .box = {.left = 57, .top = 36, .right = 68, .bottom = 45}},
+    {.text = "12", .box = {.left = 108, .top = 58, .right = 119, .bottom = 67}},
+    {.text = "14", .box = {.left = 90, .top = 108, .right = 101, .bottom = 117}},
 }};
 inline constexpr std::array<DialText, 2> captions{{
-    {"RAD", 65, 97, 57, 68},
-    {"TEMP", 58, 101, 90, 101},
+    {.text = "RAD", .box = {.left = 65, .top = 57, .right = 97, .bottom = 68}},
+    {.text = "TEMP", .box = {.left = 58, .top = 90, .right = 101, .bottom = 101}},
 }};
 
 }  // namespace radtemp

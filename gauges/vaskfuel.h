@@ -64,22 +64,23 @@ inline constexpr double outer_step = 5.0;                                  // ga
 inline constexpr std::array<double, 3> inner_numbered{{0.0, 25.0, 50.0}};  // inner numerals
 inline constexpr std::array<double, 5> inner_light{{10.0, 20.0, 25.0, 30.0, 40.0}};
 
-inline constexpr DialText flight_caption{"NORMAL FLIGHT", 48, 107, 18, 23};
-inline constexpr DialText ground_caption{"TAIL ON GROUND", 46, 109, 77, 82};
+inline constexpr DialText flight_caption{.text = "NORMAL FLIGHT",
+                                          .box = {.left = 48, .top = 18, .right = 107, .bottom = 23}};
+inline constexpr DialText ground_caption{.text = "TAIL ON GROUND",
+                                          .box = {.left = 46, .top = 77, .right = 109, .bottom = 82}};
 
 // ---- cover plate --------------------------------------------------------------
 
-inline constexpr int plate_left = 16, plate_right = 140;
-inline constexpr int plate_top = 86;          // the upper edge in the middle
-inline constexpr int plate_side_top = 98;     // ... and at the sides
-inline constexpr int plate_bottom = 143;      // the bowl's lowest point
-inline constexpr DialText plate_lettering{"GALLONS FUEL", 39, 118, 101, 108};
+// Its top is the upper edge in the middle, its bottom the bowl's lowest point.
+inline constexpr PixelRect plate{.left = 16, .top = 86, .right = 140, .bottom = 143};
+inline constexpr int plate_side_top = 98;  // the upper edge at the sides
+inline constexpr DialText plate_lettering{.text = "GALLONS FUEL",
+                                           .box = {.left = 39, .top = 101, .right = 118, .bottom = 108}};
 
 // ---- needle -------------------------------------------------------------------
 
 inline constexpr int counterweight_right = 12;  // the counterweight spans x 0 to here
-inline constexpr int shaft_left = 10, shaft_right = 60;
-inline constexpr int shaft_top = 1, shaft_bottom = 6;  // 6 px tall
+inline constexpr PixelRect shaft{.left = 10, .top = 1, .right = 60, .bottom = 6};  // 6 px tall
 inline constexpr int tip = 76;                         // the 2-px point ends here
 
 }  // namespace vaskfuel

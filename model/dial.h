@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "model/pixel_rect.h"
 #include "model/records.h"
 
 // Direction of point p seen from pivot, in [0, 360).
@@ -30,14 +31,11 @@ inline DialPoint dial_point(double pivot_x, double pivot_y, double degrees, doub
     return {pivot_x + radius * std::sin(radians), pivot_y - radius * std::cos(radians)};
 }
 
-// A text printed on a dial and the box its ink fills: inclusive pixel ranges,
-// left-right x top-bottom, on the picture. Shared by a gauge's artwork and its tests.
+// A text printed on a dial and the pixels its ink fills on the picture. Shared
+// by a gauge's artwork and its tests.
 struct DialText {
     const char* text;
-    int left;
-    int right;
-    int top;
-    int bottom;
+    PixelRect box;
 };
 
 // How a calibration table turns a needle, for the simulator stand-in and for

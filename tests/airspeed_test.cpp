@@ -163,25 +163,22 @@ TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
     }
 }
 
-// Bounding box of the bright ink connected to the ink inside a box.
-struct InkBox {
-    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1, brightest = 0;
-};
-
-InkBox ink_from(const bench::Bitmap& bitmap, const DialText& t) {
+// The bright ink connected to the ink inside a rectangle.
+Extent ink_from(const bench::Bitmap& bitmap, PixelRect within) {
     constexpr int ink = 128;
     std::vector<bool> seen(bitmap.pixels.size());
     std::vector<std::pair<int, int>> todo;
-    for (int y = t.top; y <= t.bottom; ++y)
-        for (int x = t.left; x <= t.right; ++x)
+    for (int y = within.top; y <= within.bottom; ++y)
+        for (int x = within.left; x <= within.right; ++x)
             if (level(bitmap.at(x, y)) >= ink) todo.push_back({x, y}), seen[size_t(y) * bitmap.width + x] = true;
-    InkBox box;
+    Extent found;
+    PixelRect& box = found.box;
     while (!todo.empty()) {
         auto [x, y] = todo.back();
         todo.pop_back();
         box.left = std::min(box.left, x), box.right = std::max(box.right, x);
         box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
-        box.brightest = std::max(box.brightest, level(bitmap.at(x, y)));
+        found.brightest = std::max(found.brightest, level(bitmap.at(x, y)));
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int nx = x + dx, ny = y + dy;
@@ -190,7 +187,7 @@ InkBox ink_from(const bench::Bitmap& bitmap, const DialText& t) {
                 if (!seen[i] && level(bitmap.at(nx, ny)) >= ink) seen[i] = true, todo.push_back({nx, ny});
             }
     }
-    return box;
+    return found;
 }
 
 // Each numeral and caption fills its box (within 2 px) in white, and its ink
@@ -202,12 +199,9 @@ TEST(AirspeedPictures, NumeralsAndCaptionsFillTheirBoxes) {
     texts.insert(texts.end(), airspeed::captions.begin(), airspeed::captions.end());
     for (const DialText& t : texts) {
         SCOPED_TRACE(std::string("\"") + t.text + "\"");
-        const InkBox ink = ink_from(face, t);
-        ASSERT_GE(ink.right, 0) << "no ink in its box";
-        EXPECT_NEAR(ink.left, t.left, 2);
-        EXPECT_NEAR(ink.right, t.right, 2);
-        EXPECT_NEAR(ink.top, t.top, 2);
-        EXPECT_NEAR(ink.bottom, t.bottom, 2);
+        const Extent ink = ink_from(face, t.box);
+        ASSERT_TRUE(ink.found()) << "no ink in its box";
+        EXPECT_TRUE(near_rect(ink.box, t.box, 2));
         EXPECT_GE(ink.brightest, 239) << "markings are white";
     }
 }
@@ -249,8 +243,7 @@ TEST(AirspeedPictures, NeedleLiesAlongItsPivotRow) {
     const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_NEEDLE);
     const Point pivot = airspeed::needle_pivot;
     EXPECT_NE(needle.at(pivot.x, pivot.y), 0u) << "the pivot lies on the hub";
-    const Extent drawn =
-        ink_extent(needle, 0, needle.width - 1, 0, needle.height - 1, [](uint32_t rgb) { return rgb != 0; });
+    const PixelRect drawn = ink_extent(needle, whole(needle), [](uint32_t rgb) { return rgb != 0; }).box;
     EXPECT_EQ(drawn.right - pivot.x, 54) << "tip 54 px from the pivot";
     EXPECT_EQ(pivot.x - drawn.left, 25) << "tail end 25 px behind the pivot";
     // The counterweight, 12 px tall about the pivot's row: its end rows half covered.
@@ -258,7 +251,10 @@ TEST(AirspeedPictures, NeedleLiesAlongItsPivotRow) {
     EXPECT_EQ(drawn.bottom, 13) << "counterweight bottom";
     EXPECT_LT(level(needle.at(7, 1)), level(needle.at(7, 2))) << "half-covered end row";
     // The blade's tip is centred on the pivot's row.
-    const Extent tip = ink_extent(needle, drawn.right, drawn.right, 0, needle.height - 1, [](uint32_t rgb) { return rgb != 0; });
+    const PixelRect tip =
+        ink_extent(needle, {.left = drawn.right, .top = 0, .right = drawn.right, .bottom = needle.height - 1},
+                   [](uint32_t rgb) { return rgb != 0; })
+            .box;
     EXPECT_NEAR((tip.top + tip.bottom) / 2.0, pivot.y, 1.0);
 }
 

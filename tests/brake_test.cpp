@@ -202,7 +202,7 @@ bool scale_pixel(const bench::Bitmap& face, int x, int y, DialPoint centre, std:
     if (is_green(rgb)) return true;
     if (!is_white(rgb)) return false;
     for (const DialText& t : texts)
-        if (x >= t.left - 2 && x <= t.right + 2 && y >= t.top - 2 && y <= t.bottom + 2) return false;
+        if (grown(t.box, 2).contains(x, y)) return false;
     return true;
 }
 

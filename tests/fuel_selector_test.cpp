@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "bench/run.h"
@@ -26,35 +27,31 @@ using FuelSelector = ModuleTest;
 
 constexpr int width = fuel_selector::plate_size.x, height = fuel_selector::plate_size.y;
 
-struct Box {
-    int x, y, w, h;
-    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
 // What each position binds: its label, box and event from the gauge's
 // geometry, and its lever frame as drawn.
 struct Expected {
     const char* label;
-    Box box;
+    PixelRect box;
     uint32_t event;
-    Extent label_ink;
-    Extent lever;
+    PixelRect label_ink;
+    PixelRect lever;
     double direction;  // of the lever's pointing end
     POINT bolt;
 };
 
 // The lever of each frame as the pictures show it: its extent and the bolt's pixel.
 struct Drawn {
-    Extent lever;
+    PixelRect lever;
     POINT bolt;
 };
 constexpr Drawn drawn[fuel_selector::position_count] = {
-    {{71, 105, 25, 117}, {88, 85}},
-    {{52, 145, 42, 117}, {88, 85}},
-    {{57, 148, 54, 125}, {95, 86}},  // the pointing end stops at the edge of "MAIN" rather than covering it
-    {{71, 105, 53, 145}, {88, 85}},
-    {{29, 123, 53, 128}, {88, 85}},
-    {{30, 123, 42, 117}, {88, 85}},
+    {{.left = 71, .top = 25, .right = 105, .bottom = 117}, {88, 85}},
+    {{.left = 52, .top = 42, .right = 145, .bottom = 117}, {88, 85}},
+    // the pointing end stops at the edge of "MAIN" rather than covering it
+    {{.left = 57, .top = 54, .right = 148, .bottom = 125}, {95, 86}},
+    {{.left = 71, .top = 53, .right = 105, .bottom = 145}, {88, 85}},
+    {{.left = 29, .top = 53, .right = 123, .bottom = 128}, {88, 85}},
+    {{.left = 30, .top = 42, .right = 123, .bottom = 117}, {88, 85}},
 };
 
 constexpr std::array<Expected, fuel_selector::position_count> expected_positions() {
@@ -62,9 +59,9 @@ constexpr std::array<Expected, fuel_selector::position_count> expected_positions
     for (size_t n = 0; n < all.size(); ++n) {
         const fuel_selector::Setting& s = fuel_selector::settings[n];
         all[n] = {s.label.text,
-                  {s.box.x, s.box.y, s.box.width, s.box.height},
+                  mouse_rect(s.box),
                   s.event,
-                  {s.label.left, s.label.right, s.label.top, s.label.bottom},
+                  s.label.box,
                   drawn[n].lever,
                   s.lever,
                   drawn[n].bolt};
@@ -83,8 +80,7 @@ int click(int x, int y) {
     MousePoint point{x, y};
     int called = 0;
     for (MouseRect* row = selector()->mouse_rects; row->kind != mouse_end; ++row) {
-        const Box box{row->box.x, row->box.y, row->box.width, row->box.height};
-        if (row->kind != mouse_area || !box.contains(x, y)) continue;
+        if (row->kind != mouse_area || !mouse_rect(row->box).contains(x, y)) continue;
         EXPECT_EQ(row->handler(&point, row->mouse_flags), 0) << "a handler returns 0";
         ++called;
     }
@@ -93,7 +89,7 @@ int click(int x, int y) {
 
 // Clicks the middle of a position's label, leaving the service log clear.
 void choose(size_t position) {
-    const Extent& ink = positions[position].label_ink;
+    const PixelRect& ink = positions[position].label_ink;
     ASSERT_EQ(click((ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2), 1);
     bench::service_log().clear();
 }
@@ -133,14 +129,15 @@ TEST_F(FuelSelector, LeverIconShowsOneFramePerPosition) {
 TEST_F(FuelSelector, MouseListHasSixAreasClockwiseFromUpperRight) {
     struct Row {
         uint32_t kind;
-        Box box;
+        MouseBox box;
         int32_t cursor;
         uint32_t help_id, flags;
         int position;  // whose handler, -1 for none
     };
     std::vector<Row> expected = {{1, {0, 0, 0, 0}, -1, fuel_selector::help_id, 0, -1}};
     for (fuel_selector::Position n : fuel_selector::mouse_order)
-        expected.push_back({2, positions[n].box, fuel_selector::cursor, 0, fuel_selector::mouse_flags, int(n)});
+        expected.push_back(
+            {2, fuel_selector::settings[n].box, fuel_selector::cursor, 0, fuel_selector::mouse_flags, int(n)});
     expected.push_back({3, {0, 0, 0, 0}, -1, 0, 0, -1});
     expected.push_back({0, {0, 0, 0, 0}, -1, 0, 0, -1});
     // Clockwise from the upper right, the top one last.
@@ -154,8 +151,8 @@ TEST_F(FuelSelector, MouseListHasSixAreasClockwiseFromUpperRight) {
         EXPECT_EQ(row.kind, want.kind);
         EXPECT_EQ(row.box.x, want.box.x);
         EXPECT_EQ(row.box.y, want.box.y);
-        EXPECT_EQ(row.box.width, want.box.w);
-        EXPECT_EQ(row.box.height, want.box.h);
+        EXPECT_EQ(row.box.width, want.box.width);
+        EXPECT_EQ(row.box.height, want.box.height);
         EXPECT_EQ(row.cursor, want.cursor);
         EXPECT_EQ(row.help_id, want.help_id);
         EXPECT_EQ(row.mouse_flags, want.flags);
@@ -179,12 +176,12 @@ TEST_F(FuelSelector, MouseListHasSixAreasClockwiseFromUpperRight) {
 TEST_F(FuelSelector, ClickInABoxSendsItsEventAndRecordsItsPosition) {
     for (size_t n = 0; n < std::size(positions); ++n) {
         const Expected& p = positions[n];
-        const Box& b = p.box;
-        const POINT points[] = {{b.x, b.y},
-                                {b.x + b.w - 1, b.y},
-                                {b.x, b.y + b.h - 1},
-                                {b.x + b.w - 1, b.y + b.h - 1},
-                                {b.x + b.w / 2, b.y + b.h / 2},
+        const PixelRect& b = p.box;
+        const POINT points[] = {{b.left, b.top},
+                                {b.right, b.top},
+                                {b.left, b.bottom},
+                                {b.right, b.bottom},
+                                {b.left + b.width() / 2, b.top + b.height() / 2},
                                 {p.label_ink.left, p.label_ink.top},
                                 {p.label_ink.right, p.label_ink.bottom}};
         for (const POINT& at : points) {
@@ -224,11 +221,11 @@ TEST_F(FuelSelector, LabelsInTurnGiveZeroToFiveAndTheirEvents) {
 TEST_F(FuelSelector, ClickOutsideEveryBoxDoesNothing) {
     std::vector<POINT> points = {{88, 85}, {15, 17}, {161, 16}, {15, 162}, {160, 163}, {115, 20}, {0, 0}, {179, 183}};
     for (const Expected& p : positions) {
-        const Box& b = p.box;
-        points.push_back({b.x - 1, b.y + b.h / 2});
-        points.push_back({b.x + b.w, b.y + b.h / 2});
-        points.push_back({b.x + b.w / 2, b.y - 1});
-        points.push_back({b.x + b.w / 2, b.y + b.h});
+        const PixelRect& b = p.box;
+        points.push_back({b.left - 1, b.top + b.height() / 2});
+        points.push_back({b.right + 1, b.top + b.height() / 2});
+        points.push_back({b.left + b.width() / 2, b.top - 1});
+        points.push_back({b.left + b.width() / 2, b.bottom + 1});
     }
     for (size_t chosen : {2u, 5u}) {
         choose(chosen);
@@ -274,16 +271,9 @@ bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test
 
 bool off_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 180; }
 
-// The extent of the pixels `keep` picks, within a box (by default the whole picture).
-Extent extent_of(const bench::Bitmap& b, bool (*keep)(uint32_t), Box within = {0, 0, width, height}) {
-    return ink_extent(b, within.x, within.x + within.w - 1, within.y, within.y + within.h - 1, keep);
-}
-
-void expect_near(const Extent& got, const Extent& want, int tolerance) {
-    EXPECT_NEAR(got.left, want.left, tolerance);
-    EXPECT_NEAR(got.right, want.right, tolerance);
-    EXPECT_NEAR(got.top, want.top, tolerance);
-    EXPECT_NEAR(got.bottom, want.bottom, tolerance);
+// The rectangle of the pixels `keep` picks, within a rectangle (by default the whole picture).
+PixelRect extent_of(const bench::Bitmap& b, bool (*keep)(uint32_t), std::optional<PixelRect> within = {}) {
+    return ink_extent(b, within.value_or(whole(b)), keep).box;
 }
 
 TEST_F(FuelSelector, PicturesAreFullSizeEightBitWithBlackSurround) {
@@ -307,8 +297,8 @@ TEST_F(FuelSelector, PicturesAreFullSizeEightBitWithBlackSurround) {
 
 TEST_F(FuelSelector, PlateFillsAllButItsMarginsAndRoundsItsCorners) {
     const bench::Bitmap plate = picture(0x2600);
-    const Extent e = extent_of(plate, [](uint32_t rgb) { return rgb != 0; });
-    expect_near(e, {1, 175, 1, 182}, 0);
+    const PixelRect e = extent_of(plate, [](uint32_t rgb) { return rgb != 0; });
+    EXPECT_TRUE(near_rect(e, {.left = 1, .top = 1, .right = 175, .bottom = 182}, 0));
     for (POINT corner : {POINT{1, 1}, POINT{175, 1}, POINT{1, 182}, POINT{175, 182}})
         EXPECT_EQ(plate.at(corner.x, corner.y), 0u) << "rounded corner at " << corner.x << ", " << corner.y;
     // Slate blue between the labels.
@@ -329,11 +319,11 @@ TEST_F(FuelSelector, PlateLabelsLieAtTheirExtents) {
     const bench::Bitmap plate = picture(0x2600);
     for (const Expected& p : positions) {
         SCOPED_TRACE(p.label);
-        expect_near(extent_of(plate, off_white, p.box), p.label_ink, 2);
+        EXPECT_TRUE(near_rect(extent_of(plate, off_white, p.box), p.label_ink, 2));
         // The lettering's own colour, not just something light.
         int exact = 0;
-        for (int y = p.box.y; y < p.box.y + p.box.h; ++y)
-            for (int x = p.box.x; x < p.box.x + p.box.w; ++x) {
+        for (int y = p.box.top; y <= p.box.bottom; ++y)
+            for (int x = p.box.left; x <= p.box.right; ++x) {
                 const uint32_t rgb = plate.at(x, y);
                 exact += std::abs(bench::red(rgb) - 242) <= 3 && std::abs(bench::green(rgb) - 248) <= 3 &&
                          std::abs(bench::blue(rgb) - 228) <= 3;
@@ -376,7 +366,7 @@ TEST_F(FuelSelector, EachFrameHoldsOneLeverAtItsExtentsWithTheBoltAtThePivot) {
         const Expected& p = positions[n];
         SCOPED_TRACE(p.label);
         const bench::Bitmap frame = picture(0x2700 + uint32_t(n));
-        expect_near(extent_of(frame, lever_pixel), p.lever, 2);
+        EXPECT_TRUE(near_rect(extent_of(frame, lever_pixel), p.lever, 2));
         // Mostly the dark blue-grey of the bar.
         std::map<uint32_t, int> colours;
         for (uint32_t rgb : frame.pixels)
@@ -424,7 +414,7 @@ TEST_F(FuelSelector, ShownFrameAfterAClickPointsIntoThatBoxOnly) {
         SCOPED_TRACE(p.label);
         choose((n + 1) % 6);
         bench::GaugeRun run = bench::start_gauge(selector(), pictures);
-        const Extent& ink = p.label_ink;
+        const PixelRect& ink = p.label_ink;
         const bench::ClickResult clicked = bench::click(selector(), {(ink.left + ink.right) / 2, ink.top});
         ASSERT_NE(clicked.area, nullptr);
         EXPECT_EQ(clicked.returned, 0);

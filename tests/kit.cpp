@@ -84,18 +84,29 @@ testing::AssertionResult near_colour(uint32_t rgb, int r, int g, int b, int tole
                                        << bench::blue(rgb) << ") is not about (" << r << ", " << g << ", " << b << ")";
 }
 
-Extent ink_extent(const bench::Bitmap& bitmap, int left, int right, int top, int bottom,
-                  const std::function<bool(uint32_t)>& ink) {
+Extent ink_extent(const bench::Bitmap& bitmap, PixelRect within, const std::function<bool(uint32_t)>& ink) {
     Extent e;
-    for (int y = std::max(top, 0); y <= std::min(bottom, bitmap.height - 1); ++y)
-        for (int x = std::max(left, 0); x <= std::min(right, bitmap.width - 1); ++x) {
+    for (int y = std::max(within.top, 0); y <= std::min(within.bottom, bitmap.height - 1); ++y)
+        for (int x = std::max(within.left, 0); x <= std::min(within.right, bitmap.width - 1); ++x) {
             const uint32_t rgb = bitmap.at(x, y);
             if (!ink(rgb)) continue;
-            e.left = std::min(e.left, x), e.right = std::max(e.right, x);
-            e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+            e.box.left = std::min(e.box.left, x), e.box.right = std::max(e.box.right, x);
+            e.box.top = std::min(e.box.top, y), e.box.bottom = std::max(e.box.bottom, y);
             e.brightest = std::max({e.brightest, bench::red(rgb), bench::green(rgb), bench::blue(rgb)});
         }
     return e;
+}
+
+testing::AssertionResult near_rect(PixelRect got, PixelRect want, int tolerance) {
+    const auto text = [](PixelRect r) {
+        return "x " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", y " + std::to_string(r.top) +
+               ".." + std::to_string(r.bottom);
+    };
+    if (std::abs(got.left - want.left) <= tolerance && std::abs(got.right - want.right) <= tolerance &&
+        std::abs(got.top - want.top) <= tolerance && std::abs(got.bottom - want.bottom) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "pixels " << text(got) << " are not within " << tolerance << " px of "
+                                       << text(want);
 }
 
 int run_gaugebench(const std::vector<std::string>& args, std::string* out, std::string* err) {

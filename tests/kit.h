@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/host.h"
+#include "model/pixel_rect.h"
 
 // ---- FPU exceptions -----------------------------------------------------------
 
@@ -80,17 +81,22 @@ inline testing::AssertionResult near_colour(uint32_t rgb, uint32_t want, int tol
     return near_colour(rgb, bench::red(want), bench::green(want), bench::blue(want), tolerance);
 }
 
-// The pixels a predicate picks within a box: their bounding box (inclusive,
-// right < 0 if none) and the brightest channel among them.
+// The pixels a predicate picks: the rectangle they fill (box.right < 0 if
+// none) and the brightest channel among them.
 struct Extent {
-    int left = INT_MAX;
-    int right = -1;
-    int top = INT_MAX;
-    int bottom = -1;
+    PixelRect box{.left = INT_MAX, .top = INT_MAX, .right = -1, .bottom = -1};
     int brightest = 0;
-    bool found() const { return right >= 0; }
+    bool found() const { return box.right >= 0; }
 };
 
-// Searches x in [left, right] and y in [top, bottom], clipped to the bitmap.
-Extent ink_extent(const bench::Bitmap& bitmap, int left, int right, int top, int bottom,
-                  const std::function<bool(uint32_t)>& ink);
+// Every pixel of a bitmap.
+inline PixelRect whole(const bench::Bitmap& bitmap) {
+    return {.left = 0, .top = 0, .right = bitmap.width - 1, .bottom = bitmap.height - 1};
+}
+
+// Searches the pixels of `within`, clipped to the bitmap.
+Extent ink_extent(const bench::Bitmap& bitmap, PixelRect within, const std::function<bool(uint32_t)>& ink);
+
+// Every side of `got` within `tolerance` pixels of the same side of `want`;
+// the failure gives both rectangles.
+testing::AssertionResult near_rect(PixelRect got, PixelRect want, int tolerance);

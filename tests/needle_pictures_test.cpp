@@ -161,8 +161,8 @@ TEST(NeedlePictures, LeverFramesLeaveTheLabelsReadable) {
         for (const fuel_selector::Setting& other : fuel_selector::settings) {
             const DialText& label = other.label;
             int ink = 0, covered = 0;
-            for (int y = label.top - 1; y <= label.bottom + 1; ++y)
-                for (int x = label.left - 1; x <= label.right + 1; ++x) {
+            for (int y = label.box.top - 1; y <= label.box.bottom + 1; ++y)
+                for (int x = label.box.left - 1; x <= label.box.right + 1; ++x) {
                     if (level(plate.at(x, y)) < 150) continue;  // the lettering, not the slate plate
                     ++ink;
                     covered += lever.at(x, y) != 0;

@@ -446,8 +446,11 @@ TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
         SCOPED_TRACE(p.caption.text);
         const bench::Bitmap face = bench::load_bitmap(module_under_test(), p.face);
         // The caption's columns about the centre: the numerals stand beyond them.
-        const Extent ink = ink_extent(face, tanks::face_centre.x - 24, tanks::face_centre.x + 24, p.caption.top - 3,
-                                      p.caption.bottom + 3, [](uint32_t rgb) { return is_white(rgb); });
+        const PixelRect within{.left = tanks::face_centre.x - 24,
+                               .top = p.caption.top - 3,
+                               .right = tanks::face_centre.x + 24,
+                               .bottom = p.caption.bottom + 3};
+        const PixelRect ink = ink_extent(face, within, [](uint32_t rgb) { return is_white(rgb); }).box;
         EXPECT_EQ(ink.top, p.caption.top);
         EXPECT_EQ(ink.bottom, p.caption.bottom);
         EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, tanks::face_centre.x + 0.5, 0.5);

@@ -372,13 +372,9 @@ TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
         for (const DialText& t : set.texts) {
             SCOPED_TRACE(std::string("\"") + t.text + "\"");
             constexpr int white = 205;  // above the marks' grey
-            const Extent ink = ink_extent(face, t.left - 3, t.right + 3, t.top - 3, t.bottom + 3,
-                                          [](uint32_t rgb) { return level(rgb) >= white; });
+            const Extent ink = ink_extent(face, grown(t.box, 3), [](uint32_t rgb) { return level(rgb) >= white; });
             ASSERT_TRUE(ink.found());
-            EXPECT_NEAR(ink.left, t.left, 1);
-            EXPECT_NEAR(ink.right, t.right, 1);
-            EXPECT_NEAR(ink.top, t.top, 1);
-            EXPECT_NEAR(ink.bottom, t.bottom, 1);
+            EXPECT_TRUE(near_rect(ink.box, t.box, 1));
             EXPECT_NEAR(ink.brightest, 225, 3) << "near-white";
         }
     }

@@ -249,41 +249,33 @@ TEST(VaskfuelPictures, FaceIsASlateDialInADarkBezel) {
     }
 }
 
-// Bounding box of the bright ink inside a text's box grown by `margin`.
-DialText ink_box(const bench::Bitmap& bitmap, const DialText& t, int margin) {
-    const Extent e = ink_extent(bitmap, t.left - margin, t.right + margin, t.top - margin, t.bottom + margin,
-                                [](uint32_t rgb) { return level(rgb) >= 160; });
-    return {t.text, e.found() ? e.left : 1 << 20, e.right, e.found() ? e.top : 1 << 20, e.bottom};
-}
-
 TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
     struct Text {
         uint32_t id;
-        DialText box;
+        DialText text;
     };
     const Text texts[] = {
-        {BMP_CONTENTS_FACE, {"NORMAL FLIGHT", 48, 107, 18, 23}},
-        {BMP_CONTENTS_FACE, {"TAIL ON GROUND", 46, 109, 77, 82}},
-        {BMP_CONTENTS_COVER, {"GALLONS FUEL", 39, 118, 101, 108}},
+        {BMP_CONTENTS_FACE, vaskfuel::flight_caption},
+        {BMP_CONTENTS_FACE, vaskfuel::ground_caption},
+        {BMP_CONTENTS_COVER, vaskfuel::plate_lettering},
     };
     for (const Text& t : texts) {
-        SCOPED_TRACE(t.box.text);
+        SCOPED_TRACE(t.text.text);
         const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), t.id);
-        const DialText ink = ink_box(bitmap, t.box, 1);
-        EXPECT_NEAR(ink.left, t.box.left, 1);
-        EXPECT_NEAR(ink.right, t.box.right, 1);
-        EXPECT_NEAR(ink.top, t.box.top, 1);
-        EXPECT_NEAR(ink.bottom, t.box.bottom, 1);
+        // The bright ink inside the text's rectangle grown by a pixel.
+        const Extent ink = ink_extent(bitmap, grown(t.text.box, 1), [](uint32_t rgb) { return level(rgb) >= 160; });
+        EXPECT_TRUE(near_rect(ink.box, t.text.box, 1));
         int cream = 0;
-        for (int y = t.box.top; y <= t.box.bottom; ++y)
-            for (int x = t.box.left; x <= t.box.right; ++x) cream += near_colour(bitmap.at(x, y), 242, 248, 228, 8);
+        for (int y = t.text.box.top; y <= t.text.box.bottom; ++y)
+            for (int x = t.text.box.left; x <= t.text.box.right; ++x)
+                cream += near_colour(bitmap.at(x, y), 242, 248, 228, 8);
         EXPECT_GE(cream, 15) << "cream capitals";
     }
 }
 
 TEST(VaskfuelPictures, CoverPlateIsADarkBowlOnBlack) {
     const bench::Bitmap cover = bench::load_bitmap(module_under_test(), BMP_CONTENTS_COVER);
-    const Extent bowl = ink_extent(cover, 0, cover.width - 1, 0, cover.height - 1, [](uint32_t rgb) { return rgb != 0; });
+    const PixelRect bowl = ink_extent(cover, whole(cover), [](uint32_t rgb) { return rgb != 0; }).box;
     EXPECT_EQ(bowl.left, 16);
     EXPECT_EQ(bowl.right, 140);
     EXPECT_EQ(bowl.top, 86);
