@@ -166,10 +166,7 @@ std::vector<DialText> inner_texts_clear_of(std::vector<DialText> texts, const st
     return texts;
 }
 
-}  // namespace
-
-template <>
-Image draw<BMP_AIRSPEED_FACE>() {
+Image face() {
     Canvas canvas(airspeed::face_size);
     cairo_t* cr = canvas.cr;
     const DialPoint pivot = centre(airspeed::pivot);
@@ -222,8 +219,7 @@ Image draw<BMP_AIRSPEED_FACE>() {
     return canvas.finish();
 }
 
-template <>
-Image draw<BMP_AIRSPEED_NEEDLE>() {
+Image needle() {
     const Point pivot = airspeed::needle_pivot;
     const double axis = pivot.y + 0.5;
     constexpr Colour dial = grey(19), slate = rgb(56, 64, 75), outline = rgb(76, 81, 82), blade = grey(248);
@@ -259,6 +255,16 @@ Image draw<BMP_AIRSPEED_NEEDLE>() {
         {blade_outline, blade_colour},
     };
     return draw_needle(airspeed::needle_size, pivot, dial, parts);
+}
+
+}  // namespace
+
+std::span<const DrawFunction> airspeed_draw_functions() {
+    static constexpr DrawFunction drawings[] = {
+        {BMP_AIRSPEED_FACE, face},
+        {BMP_AIRSPEED_NEEDLE, needle},
+    };
+    return drawings;
 }
 
 }  // namespace art

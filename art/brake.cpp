@@ -176,10 +176,7 @@ void draw_small_scales(cairo_t* cr) {
     for (const DialText& t : brake::starb_texts) draw_text(cr, t);
 }
 
-}  // namespace
-
-template <>
-Image draw<BMP_BRAKE_FACE>() {
+Image face() {
     Canvas canvas(brake::face_size);
     cairo_t* cr = canvas.cr;
     draw_screws(cr, canvas.width, canvas.height);
@@ -192,8 +189,6 @@ Image draw<BMP_BRAKE_FACE>() {
     return canvas.finish();
 }
 
-namespace {
-
 constexpr Colour hub_dark = rgb(40, 46, 60), hub_light = rgb(74, 82, 98);
 constexpr double hub_radius = 5.5;
 
@@ -205,10 +200,7 @@ NeedlePart hub(Point pivot, bool light_below) {
             [c, light_below](double, double y) { return (y > c.y) == light_below ? hub_light : hub_dark; }};
 }
 
-}  // namespace
-
-template <>
-Image draw<BMP_BRAKE_MAIN_NEEDLE>() {
+Image main_needle() {
     const Point p = brake::main_needle_pivot;  // (6, 10)
     const double axis = p.y + 0.5;
     // A straight blade from 7 px at the hub to 3 px at the ring; the open ring,
@@ -225,8 +217,7 @@ Image draw<BMP_BRAKE_MAIN_NEEDLE>() {
     return draw_needle(brake::needle_size, p, dial_blue, parts);
 }
 
-template <>
-Image draw<BMP_BRAKE_STARB_NEEDLE>() {
+Image starb_needle() {
     const Point p = brake::small_needle_pivot;  // (6, 9)
     // A straight blade from 8 px at the hub to a 2 px point 31 px from the pivot.
     const NeedlePart parts[] = {
@@ -234,6 +225,17 @@ Image draw<BMP_BRAKE_STARB_NEEDLE>() {
         hub(p, false),
     };
     return draw_needle(brake::needle_size, p, dial_blue, parts);
+}
+
+}  // namespace
+
+std::span<const DrawFunction> brake_draw_functions() {
+    static constexpr DrawFunction drawings[] = {
+        {BMP_BRAKE_FACE, face},
+        {BMP_BRAKE_MAIN_NEEDLE, main_needle},
+        {BMP_BRAKE_STARB_NEEDLE, starb_needle},
+    };
+    return drawings;
 }
 
 }  // namespace art

@@ -240,10 +240,7 @@ Image lever_frame() {
     return mirrored(draw_lever(settings[s.source]), s.drawing);
 }
 
-}  // namespace
-
-template <>
-Image draw<BMP_SELECTOR_PLATE>() {
+Image plate() {
     Canvas canvas(plate_size);
     cairo_t* cr = canvas.cr;
     const int w = canvas.width, h = canvas.height;
@@ -281,17 +278,19 @@ Image draw<BMP_SELECTOR_PLATE>() {
     return canvas.finish();
 }
 
-template <>
-Image draw<BMP_SELECTOR_LEVER + all>() { return lever_frame<all>(); }
-template <>
-Image draw<BMP_SELECTOR_LEVER + nose_right>() { return lever_frame<nose_right>(); }
-template <>
-Image draw<BMP_SELECTOR_LEVER + main_right>() { return lever_frame<main_right>(); }
-template <>
-Image draw<BMP_SELECTOR_LEVER + off>() { return lever_frame<off>(); }
-template <>
-Image draw<BMP_SELECTOR_LEVER + main_left>() { return lever_frame<main_left>(); }
-template <>
-Image draw<BMP_SELECTOR_LEVER + nose_left>() { return lever_frame<nose_left>(); }
+}  // namespace
+
+std::span<const DrawFunction> fuel_selector_draw_functions() {
+    static constexpr DrawFunction drawings[] = {
+        {BMP_SELECTOR_PLATE, plate},
+        {BMP_SELECTOR_LEVER + all, lever_frame<all>},
+        {BMP_SELECTOR_LEVER + nose_right, lever_frame<nose_right>},
+        {BMP_SELECTOR_LEVER + main_right, lever_frame<main_right>},
+        {BMP_SELECTOR_LEVER + off, lever_frame<off>},
+        {BMP_SELECTOR_LEVER + main_left, lever_frame<main_left>},
+        {BMP_SELECTOR_LEVER + nose_left, lever_frame<nose_left>},
+    };
+    return drawings;
+}
 
 }  // namespace art

@@ -6,7 +6,8 @@
 //      geometry header; a picture that repeats another names it as `same_as`
 //      and needs no drawing.
 //   2. In art/<gauge>.cpp (one file per gauge, listed in art/CMakeLists.txt)
-//      write `template <> Image draw<ID>()`. Take sizes, pivots and calibration
+//      write a function `Image NAME()` and add {ID, NAME} to the file's
+//      <gauge>_drawings() list. Take sizes, pivots and calibration
 //      rows from gauges/<gauge>.h; never retype them. Make a
 //      `Canvas canvas(size);`, draw on `canvas.cr` with cairo and the helpers
 //      below, and `return canvas.finish();`. Whatever you leave untouched is

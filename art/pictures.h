@@ -1,20 +1,32 @@
 // Every picture of the module, drawn: the rows of the registry in
 // gauges/pictures.h, each with the function that draws it. Each gauge's art
-// file (art/<gauge>.cpp) defines draw<ID>() for its pictures; a picture that
-// repeats another is drawn by the other's.
+// file (art/<gauge>.cpp) lists its draw functions by resource id in one
+// function below; a picture that repeats another is drawn by the other's.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "art/kit.h"
 #include "gauges/pictures.h"
 
 namespace art {
 
-// Draws the picture with resource id Id.
-template <uint32_t Id>
-Image draw();
+// A draw function and the resource id of the picture it draws.
+struct DrawFunction {
+    uint32_t id;
+    Image (*draw)();
+};
+
+// The draw functions of each gauge's art file.
+std::span<const DrawFunction> airspeed_draw_functions();
+std::span<const DrawFunction> tanks_draw_functions();
+std::span<const DrawFunction> temps_draw_functions();
+std::span<const DrawFunction> brake_draw_functions();
+std::span<const DrawFunction> fuel_selector_draw_functions();
+std::span<const DrawFunction> vaskfuel_draw_functions();
 
 struct Picture {
     uint32_t id;       // resource id, also the file name: resources/bitmaps/XXXX.bmp
@@ -24,7 +36,18 @@ struct Picture {
     Image (*draw)();
 };
 
-// In ascending id order, one per row of the registry.
+// The draw functions of every art file.
+std::vector<DrawFunction> all_draw_functions();
+
+// The rows joined with the drawings by id, in the rows' order. Every row that
+// repeats nothing needs exactly one drawing of its id; a repeating row takes
+// its source's. Each row without its one drawing and each drawing of no such
+// row adds a line to `faults`.
+std::vector<Picture> join(std::span<const pictures::Row> rows, std::span<const DrawFunction> drawings,
+                          std::vector<std::string>& faults);
+
+// In ascending id order, one per row of the registry. A registry and
+// drawings that do not join end the program after naming every fault.
 std::span<const Picture> pictures();
 
 }  // namespace art

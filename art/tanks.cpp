@@ -199,10 +199,7 @@ Image draw_needle(Point size, Point pivot) {
     return draw_needle(size, pivot, slate, parts);
 }
 
-}  // namespace
-
-template <>
-Image draw<BMP_FUEL0_FACE>() {
+Image main_face() {
     Canvas canvas(tanks::face_size);
     cairo_t* cr = canvas.cr;
     draw_bezelled_dial(canvas, dial_style);
@@ -229,16 +226,25 @@ Image draw<BMP_FUEL0_FACE>() {
     return canvas.finish();
 }
 
-template <>
-Image draw<BMP_FUEL0_NEEDLE>() { return draw_needle(tanks::main_needle_size, tanks::main_needle_pivot); }
+Image main_needle() { return draw_needle(tanks::main_needle_size, tanks::main_needle_pivot); }
 
-template <>
-Image draw<BMP_FUEL1_FACE>() { return draw_pair_face(true); }
+Image left_nose_face() { return draw_pair_face(true); }
 
-template <>
-Image draw<BMP_FUEL2_FACE>() { return draw_pair_face(false); }
+Image right_face() { return draw_pair_face(false); }
 
-template <>
-Image draw<BMP_TANK_NEEDLE>() { return draw_needle(tanks::short_needle_size, tanks::short_needle_pivot); }
+Image short_needle() { return draw_needle(tanks::short_needle_size, tanks::short_needle_pivot); }
+
+}  // namespace
+
+std::span<const DrawFunction> tanks_draw_functions() {
+    static constexpr DrawFunction drawings[] = {
+        {BMP_FUEL0_FACE, main_face},
+        {BMP_FUEL0_NEEDLE, main_needle},
+        {BMP_FUEL1_FACE, left_nose_face},
+        {BMP_FUEL2_FACE, right_face},
+        {BMP_TANK_NEEDLE, short_needle},
+    };
+    return drawings;
+}
 
 }  // namespace art

@@ -155,10 +155,7 @@ Image draw_face(const FaceStyle& style) {
     return canvas.finish();
 }
 
-}  // namespace
-
-template <>
-Image draw<BMP_OIL_FACE>() {
+Image oil_face() {
     return draw_face({
         .rows = oiltemp::scale,
         .marks_between = oiltemp::marks_between,
@@ -172,8 +169,7 @@ Image draw<BMP_OIL_FACE>() {
     });
 }
 
-template <>
-Image draw<BMP_RAD_FACE>() {
+Image rad_face() {
     return draw_face({
         .rows = radtemp::scale,
         .marks_between = radtemp::marks_between,
@@ -191,8 +187,7 @@ Image draw<BMP_RAD_FACE>() {
 // light blue-grey so that it shows on the slate dial; then a white blade on the
 // pivot's row, narrow at its root so that the captions near the pivot show
 // beside it, full height over most of its length, its end corners cut.
-template <>
-Image draw<BMP_OIL_NEEDLE>() {
+Image oil_needle() {
     const Point pivot = temps::needle_pivot;
     const double axis = pivot.y + 0.5, full = pivot.y + 0.5;
     constexpr Colour navy = rgb(0, 0, 40), rim = rgb(120, 132, 158), white = grey(255);
@@ -211,6 +206,17 @@ Image draw<BMP_OIL_NEEDLE>() {
         solid(blade_path(axis, {{tail_end, neck}, {widened, full}, {end_from, full}, {tip, end}}), white),
     };
     return draw_needle(temps::needle_size, pivot, dial, parts);
+}
+
+}  // namespace
+
+std::span<const DrawFunction> temps_draw_functions() {
+    static constexpr DrawFunction drawings[] = {
+        {BMP_OIL_FACE, oil_face},
+        {BMP_RAD_FACE, rad_face},
+        {BMP_OIL_NEEDLE, oil_needle},
+    };
+    return drawings;
 }
 
 }  // namespace art

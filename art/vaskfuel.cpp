@@ -46,10 +46,7 @@ void fill_text(cairo_t* cr, const DialText& t, Colour colour) {
 
 std::string numeral(double gallons) { return std::to_string(int(std::lround(gallons))); }
 
-}  // namespace
-
-template <>
-Image draw<BMP_CONTENTS_FACE>() {
+Image face() {
     Canvas canvas(vaskfuel::face_size);
     cairo_t* cr = canvas.cr;
     const DialPoint pivot = centre(vaskfuel::pivot);
@@ -108,8 +105,7 @@ Image draw<BMP_CONTENTS_FACE>() {
     return canvas.finish();
 }
 
-template <>
-Image draw<BMP_CONTENTS_COVER>() {
+Image cover() {
     Canvas canvas(vaskfuel::cover_size);
     cairo_t* cr = canvas.cr;
     const Box box = pixel_box(vaskfuel::plate);
@@ -141,8 +137,7 @@ Image draw<BMP_CONTENTS_COVER>() {
     return canvas.finish();
 }
 
-template <>
-Image draw<BMP_CONTENTS_NEEDLE>() {
+Image needle() {
     using namespace vaskfuel;
     const double axis = needle_pivot.y + 0.5, half = shaft.height() / 2.0;
     // The cream shaft to x 60, then a straight wedge to a 2-px point ending at
@@ -156,6 +151,17 @@ Image draw<BMP_CONTENTS_NEEDLE>() {
     const auto weight = blade_path(axis, {{0, axis - corner}, {corner, axis}, {counterweight_right + 1.0, axis}});
     const NeedlePart parts[] = {{blade, colour}, solid(weight, rgb(24, 23, 26))};
     return draw_needle(needle_size, needle_pivot, slate, parts);
+}
+
+}  // namespace
+
+std::span<const DrawFunction> vaskfuel_draw_functions() {
+    static constexpr DrawFunction drawings[] = {
+        {BMP_CONTENTS_FACE, face},
+        {BMP_CONTENTS_COVER, cover},
+        {BMP_CONTENTS_NEEDLE, needle},
+    };
+    return drawings;
 }
 
 }  // namespace art
