@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "bench/catalogue.h"
@@ -84,6 +85,10 @@ struct Loaded {
     std::vector<std::string> watched;      // the module file, the panel.cfg, its background
     std::vector<std::vector<AreaLabel>> areas;  // each run's active mouse areas, by label
     std::map<const ElementHeader*, uint32_t> dial_tokens;  // each needle's reading: its source, or what its value function reads first
+    // Each run's first failed call (a fault, an entry it may not use, the time
+    // limit); from then on its routines are not called until the next load,
+    // so that one stuck gauge does not hold up every update of the others.
+    std::vector<std::string> stopped;
     std::vector<GaugeRun>& runs() { return layout ? layout->runs : panel.runs; }
     const std::vector<GaugeRun>& runs() const { return layout ? layout->runs : panel.runs; }
     int width() const { return layout ? layout->width : panel.width; }
@@ -239,21 +244,48 @@ std::unique_ptr<Loaded> load(View& view) {
 // What a build shows besides its gauges: the mouse areas by label and the
 // token whose unit each needle's dial reading is in.
 void describe_build(Loaded& loaded) {
-    for (const GaugeRun& run : loaded.runs()) {
-        loaded.areas.push_back(label_areas(run.gauge));
+    loaded.stopped.assign(loaded.runs().size(), {});
+    for (size_t g = 0; g < loaded.runs().size(); ++g) {
+        const GaugeRun& run = loaded.runs()[g];
+        try {
+            loaded.areas.push_back(label_areas(run.gauge));
+        } catch (const Error& error) {
+            loaded.areas.emplace_back();
+            loaded.stopped[g] = error.what();
+        }
         for (const ElementState& state : run.elements) {
             if (state.element->kind != element_needle) continue;
             auto& needle = *reinterpret_cast<NeedleElement*>(state.element);
             uint32_t token = needle.source.token;
-            if (!token && needle.value_function) {
+            if (!token && needle.value_function && loaded.stopped[g].empty()) {
                 const size_t from = service_log().reads.size();
-                call_value_function(needle);
+                try {
+                    call_value_function(needle);
+                } catch (const Error& error) {
+                    loaded.stopped[g] = error.what();
+                }
                 if (service_log().reads.size() > from) token = service_log().reads[from].token;
                 service_log().reads.resize(from);
             }
             loaded.dial_tokens[state.element] = token;
         }
     }
+}
+
+// The first error of a gauge stopped while its build was loaded.
+void show_stopped(View& view) {
+    for (const std::string& error : view.loaded->stopped)
+        if (!error.empty()) {
+            view.error = "gaugebench view: " + error;
+            return;
+        }
+}
+
+// A failed call into a run's routines: the run is called no more until the
+// next load, and the window shows the error.
+void stop_run(View& view, size_t g, const std::exception& error) {
+    if (view.loaded->stopped[g].empty()) view.loaded->stopped[g] = error.what();
+    view.error = std::string("gaugebench view: ") + error.what();
 }
 
 // The files the window watches: those of the build shown, else those given.
@@ -321,11 +353,13 @@ void update_all(View& view, int count) {
         // A flight being replayed sets its variables before each update, up to its end.
         if (view.replay && view.replay_updates < update_count(*view.replay))
             apply(values_at(*view.replay, update_time(*view.replay, int(view.replay_updates++))));
-        for (GaugeRun& run : view.loaded->runs()) {
+        for (size_t g = 0; g < view.loaded->runs().size(); ++g) {
+            GaugeRun& run = view.loaded->runs()[g];
+            if (!view.loaded->stopped[g].empty()) continue;
             try {
                 update(run);
             } catch (const std::exception& error) {
-                view.error = std::string("gaugebench view: ") + error.what();
+                stop_run(view, g, error);
             }
             note_calls(view, run);
         }
@@ -417,6 +451,9 @@ void write_state(const View& view) {
         if (!view.saved.empty()) out << "saved " << view.save_path << "\n";
         if (view.replay) out << "replay " << view.replay_updates << "\n";
         out << "error " << view.error << "\n";
+        if (view.loaded)
+            for (const std::string& error : view.loaded->stopped)
+                if (!error.empty()) out << "stopped " << error << "\n";
     }
     MoveFileExA(temporary.c_str(), view.state_path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
@@ -440,7 +477,8 @@ void reload(View& view) {
         if (view.loaded) {
             std::vector<GaugeRun>& now = fresh->runs();
             for (size_t g = 0; g < now.size(); ++g)
-                for (const GaugeRun& old : view.loaded->runs()) {
+                for (size_t o = 0; o < view.loaded->runs().size(); ++o) {
+                    const GaugeRun& old = view.loaded->runs()[o];
                     if (std::string_view(old.gauge->name) != now[g].gauge->name) continue;
                     if (old.elements.size() == now[g].elements.size())
                         for (size_t e = 0; e < old.elements.size(); ++e)
@@ -451,7 +489,14 @@ void reload(View& view) {
                                 state.value = old.elements[e].value;
                                 state.frame = old.elements[e].frame;
                             }
-                    show_again(fresh->areas[g], icon_values(old.gauge));
+                    // Neither build's routines are called where one is stopped.
+                    if (view.loaded->stopped[o].empty() && fresh->stopped[g].empty()) {
+                        try {
+                            show_again(fresh->areas[g], icon_values(old.gauge));
+                        } catch (const Error& error) {
+                            fresh->stopped[g] = error.what();
+                        }
+                    }
                     break;
                 }
         }
@@ -459,6 +504,7 @@ void reload(View& view) {
         view.loaded_stamp = stamps(view);
         ++view.loads;
         view.error.clear();
+        show_stopped(view);
         list_variables(view);
         view.hover_area = nullptr;
         view.hover_gauge = -1;
@@ -571,11 +617,17 @@ void press(View& view, int x, int y) {
     Point at{};
     if (on_gauge(view, x, y, index, at)) {
         GaugeHeader* gauge = view.loaded->runs()[size_t(index)].gauge;
+        if (!view.loaded->stopped[size_t(index)].empty()) {  // its routines are called no more
+            view.events.push_front(std::string(gauge->name) + ": stopped, the click not passed on");
+            while (view.events.size() > shown_events) view.events.pop_back();
+            input_done(view);
+            return;
+        }
         ClickResult result;
         try {
             result = click(gauge, at);
         } catch (const std::exception& error) {
-            view.error = std::string("gaugebench view: ") + error.what();
+            stop_run(view, size_t(index), error);
         }
         service_log().clear();
         if (!result.area && view.error.empty()) return;  // outside every active area: nothing happened
@@ -632,36 +684,65 @@ void save(View& view) {
 
 // ---- painting --------------------------------------------------------------
 
+// Where run g lies on the picture: its origin, its scale and its size there.
+struct Spot {
+    double x = 0, y = 0, kx = 1, ky = 1, width = 0, height = 0;
+};
+
+std::optional<Spot> spot_of(const Loaded& loaded, size_t g) {
+    if (!loaded.layout) {
+        const GaugeRun& run = loaded.panel.runs[g];
+        return Spot{.x = double(loaded.panel.places[g].x), .y = double(loaded.panel.places[g].y), .kx = 1, .ky = 1,
+                    .width = double(run.width), .height = double(run.height)};
+    }
+    const WindowLayout& layout = *loaded.layout;
+    const auto placed = std::find_if(layout.gauges.begin(), layout.gauges.end(),
+                                     [&](const PlacedGauge& p) { return p.run == int(g); });
+    if (placed == layout.gauges.end()) return std::nullopt;
+    const Placement at = layout.placement(*placed);
+    return Spot{.x = at.x, .y = at.y, .kx = at.kx, .ky = at.ky, .width = placed->frame.width * at.kx,
+                .height = placed->frame.height * at.ky};
+}
+
+// A rectangle's outline on the picture, from (x0, y0) to (x1, y1) inclusive.
+void outline(Image& sheet, int x0, int y0, int x1, int y1, uint32_t rgb) {
+    const Pixel ink{float(red(rgb)) / 255.0f, float(green(rgb)) / 255.0f, float(blue(rgb)) / 255.0f, 1.0f};
+    auto dot = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < sheet.width && y < sheet.height) sheet.at(x, y) = ink;
+    };
+    for (int x = x0; x <= x1; ++x) dot(x, y0), dot(x, y1);
+    for (int y = y0; y <= y1; ++y) dot(x0, y), dot(x1, y);
+}
+
 // Key A: each active mouse area's box outlined on the picture, its label inside.
 void draw_outlines(const View& view, Image& sheet) {
     const Loaded& loaded = *view.loaded;
-    const Pixel ink{float(red(area_colour)) / 255.0f, float(green(area_colour)) / 255.0f,
-                    float(blue(area_colour)) / 255.0f, 1.0f};
     for (size_t g = 0; g < loaded.areas.size(); ++g) {
-        double ox = 0, oy = 0, kx = 1, ky = 1;
-        if (loaded.layout) {
-            const WindowLayout& layout = *loaded.layout;
-            const auto placed = std::find_if(layout.gauges.begin(), layout.gauges.end(),
-                                             [&](const PlacedGauge& p) { return p.run == int(g); });
-            if (placed == layout.gauges.end()) continue;
-            const Placement at = layout.placement(*placed);
-            ox = at.x, oy = at.y, kx = at.kx, ky = at.ky;
-        } else {
-            ox = loaded.panel.places[g].x, oy = loaded.panel.places[g].y;
-        }
+        const std::optional<Spot> spot = spot_of(loaded, g);
+        if (!spot) continue;
+        const auto [ox, oy, kx, ky, w, h] = *spot;
         for (const AreaLabel& area : loaded.areas[g]) {
             const MouseBox& box = area.area->box;
             const int x0 = int(std::lround(ox + box.x * kx)), y0 = int(std::lround(oy + box.y * ky));
-            const int x1 = int(std::lround(ox + (box.x + box.width) * kx)) - 1;
-            const int y1 = int(std::lround(oy + (box.y + box.height) * ky)) - 1;
-            auto dot = [&](int x, int y) {
-                if (x >= 0 && y >= 0 && x < sheet.width && y < sheet.height) sheet.at(x, y) = ink;
-            };
-            for (int x = x0; x <= x1; ++x) dot(x, y0), dot(x, y1);
-            for (int y = y0; y <= y1; ++y) dot(x0, y), dot(x1, y);
+            outline(sheet, x0, y0, int(std::lround(ox + (box.x + box.width) * kx)) - 1,
+                    int(std::lround(oy + (box.y + box.height) * ky)) - 1, area_colour);
             draw_text(sheet, x0 + 2, y0 + 2, area.label.empty() ? "row " + std::to_string(area.row) : area.label,
                       area_colour);
         }
+    }
+}
+
+// A stopped gauge: framed in red, as it stood when it was stopped.
+void draw_stopped(const View& view, Image& sheet) {
+    const Loaded& loaded = *view.loaded;
+    const uint32_t rgb = uint32_t(GetRValue(error_colour)) << 16 | uint32_t(GetGValue(error_colour)) << 8 | GetBValue(error_colour);
+    for (size_t g = 0; g < loaded.stopped.size(); ++g) {
+        const std::optional<Spot> spot = spot_of(loaded, g);
+        if (loaded.stopped[g].empty() || !spot) continue;
+        const int x0 = int(std::lround(spot->x)), y0 = int(std::lround(spot->y));
+        const int x1 = int(std::lround(spot->x + spot->width)) - 1, y1 = int(std::lround(spot->y + spot->height)) - 1;
+        for (int i = 0; i < 2; ++i) outline(sheet, x0 + i, y0 + i, x1 - i, y1 - i, rgb);
+        draw_text(sheet, x0 + 4, y0 + 4, "STOPPED", rgb);
     }
 }
 
@@ -686,6 +767,7 @@ void paint(View& view, HDC target, const RECT& client) {
         Image sheet = view.loaded->layout ? draw_window(*view.loaded->layout, *view.loaded->pictures)
                                           : draw_panel(view.loaded->panel, *view.loaded->pictures);
         if (view.outlines) draw_outlines(view, sheet);
+        draw_stopped(view, sheet);
         std::vector<uint32_t> bits(size_t(sheet.width) * sheet.height);
         for (int y = 0; y < sheet.height; ++y)
             for (int x = 0; x < sheet.width; ++x) bits[size_t(y) * sheet.width + x] = sheet.rgb(x, y);
@@ -779,6 +861,13 @@ void paint(View& view, HDC target, const RECT& client) {
                       int(box.y), int(box.width), int(box.height), int(view.hover_area->cursor));
         text_line(dc, x, y, status);
     }
+    std::string stopped;
+    if (view.loaded)
+        for (size_t g = 0; g < view.loaded->stopped.size(); ++g)
+            if (!view.loaded->stopped[g].empty())
+                stopped += (stopped.empty() ? "Stopped until the module is reloaded: " : ", ") +
+                           std::string(view.loaded->runs()[g].gauge->name);
+    if (!stopped.empty()) text_line(dc, x, y, stopped + ".", error_colour);
     if (!view.error.empty()) {
         y += line_height / 2;
         RECT box{x, y, width - text_margin, height - text_margin};
@@ -943,6 +1032,7 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
         view.loaded = load(view);
         view.loaded_stamp = stamps(view);
         view.loads = 1;
+        show_stopped(view);
         start_values(options, view.loaded->module, true, err);
         if (!options.flight.empty()) {
             view.replay = std::make_unique<Timeline>(load_timeline(options.flight));

@@ -242,6 +242,37 @@ left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
 [ -z "$left" ] || fail "the copies of the module it loaded are left behind: $left"
 echo "view_test: Escape closed the window"
 
+# ---- a gauge whose routines never return ---------------------------------------
+# faulty's value function and mouse handler loop (tests/fixture_module.cpp).
+# Once a call of it is stopped the window calls it no more until a reload: the
+# other gauges keep their pace (20 updates an input, which would take 6 s
+# each if faulty were still called) and take clicks.
+cp "$build/fixture_stuck.dll" "$work/stuck.dll"
+rm -f "$work/state"
+bench view "$work/stuck.dll" --time-limit 0.3 --zoom $zoom --updates-per-key 20 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 300
+stopped="faulty: mouse handler did not return within 0.3 s"  # labelling its areas
+wait_for "^stopped $stopped"
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus --sync "$window"
+sleep 0.3
+wait_for '^selected 61$'
+started=$(date +%s%N)
+xdotool type --delay 30 "7"
+xdotool key Return
+wait_for '^var 61 7$'
+took=$((($(date +%s%N) - started) / 1000000))
+[ $took -lt 4000 ] || fail "with faulty stopped, two inputs of 20 updates each took $took ms"
+xdotool mousemove $(screen_point faulty 5 5) click 1
+wait_for '^event faulty: stopped, the click not passed on$'
+xdotool mousemove $(screen_point switch 15 25) click 1
+wait_for '^event switch row 2: key event 16962 (0x4242) value 15025$'
+state error | grep -q "^gaugebench view: $stopped" || fail "after clicks, the window shows \"$(state error)\""
+[ "$(grep -c '^stopped ' "$work/state")" = 1 ] || fail "more than faulty stopped: $(grep '^stopped ' "$work/state")"
+close_window "the window with a stopped gauge"
+echo "view_test: a gauge stuck in its routines is stopped after one call; the others keep their pace ($took ms) and take clicks"
+
 # ---- a reload whose start-up code never returns -------------------------------
 # The window cannot go on (the system's loader is stuck): it ends with the
 # command line's error, status 1, and leaves no copy behind.
