@@ -501,6 +501,7 @@ void reload(View& view) {
                 }
         }
         view.loaded = std::move(fresh);  // the old build goes after the new one has loaded
+        if (!stuck_loader().empty()) throw Error(stuck_loader());  // its closing code did not return
         view.loaded_stamp = stamps(view);
         ++view.loads;
         view.error.clear();

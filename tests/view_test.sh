@@ -62,6 +62,23 @@ wait_for() {
 
 state() { sed -n "s/^$1 //p" "$work/state"; }
 
+# Waits up to 10 s for the window to end, which must be with status $1; $2
+# names it.
+window_ends() {
+    tries=100
+    while kill -0 "$view_pid" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    status=0
+    wait "$view_pid" || status=$?
+    view_pid=""
+    [ $status = "$1" ] || fail "$2 ended with status $status, not $1"
+}
+
+# No copy of a module that a window loaded is left; $1 names the window.
+no_copies_left() {
+    left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
+    [ -z "$left" ] || fail "$1 left the copies of the module it loaded behind: $left"
+}
+
 # Escape closes the window, which must end with status 0; $1 names it.
 close_window() {
     xdotool key Escape
@@ -231,15 +248,9 @@ echo "view_test: malformed modules show their errors; the window keeps the last 
 
 # ---- Escape closes ------------------------------------------------------------
 xdotool key Escape
-tries=100
-while kill -0 "$view_pid" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
-status=0
-wait "$view_pid" || status=$?
-view_pid=""
-[ $status = 0 ] || fail "the window ended with status $status"
+window_ends 0 "the window"
 grep -q 'gaugebench view: closed' "$work/out" || fail "the window did not close cleanly"
-left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
-[ -z "$left" ] || fail "the copies of the module it loaded are left behind: $left"
+no_copies_left "the window"
 echo "view_test: Escape closed the window"
 
 # ---- a gauge whose routines never return ---------------------------------------
@@ -282,17 +293,11 @@ view_pid=$!
 wait_for '^loads 1$' 300
 sleep 1.1
 cp "$build/fixture_stuck_start.dll" "$module"
-tries=100
-while kill -0 "$view_pid" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
-status=0
-wait "$view_pid" || status=$?
-view_pid=""
-[ $status = 1 ] || fail "the window on a stuck start-up ended with status $status, not 1"
+window_ends 1 "the window on a stuck start-up"
 expected="gaugebench view: $module: the module's start-up code (DllMain) did not return within 0.3 s"
 grep -q "^error $expected" "$work/state" || fail "the window on a stuck start-up shows \"$(state error)\""
 grep -q "$expected" "$work/out" || fail "the window on a stuck start-up printed \"$(cat "$work/out")\""
-left=$(find "$prefix/drive_c" -name 'gaugebench-view-*' 2>/dev/null)
-[ -z "$left" ] || fail "the window on a stuck start-up left its copies behind: $left"
+no_copies_left "the window on a stuck start-up"
 cp "$build/Brenik.gau" "$module"
 echo "view_test: a reload stuck in its start-up code ends the window with its error, no copies left"
 
