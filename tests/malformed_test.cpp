@@ -209,14 +209,15 @@ std::vector<Case> cases() {
     const std::string stuck = beside_module("fixture_stuck.dll");
     list.push_back({"stuck", stuck, "faulty: mouse handler did not return within 0.2 s and was stopped",
                     {"click", stuck, "faulty", "3", "3", "--time-limit", "0.2"}});
-    // DllMain never returns: loading, or unloading once the command is done.
-    // Only as a program, which then cannot go on and ends.
+    // DllMain never returns: loading, or unloading once the command is done
+    // (a render that would succeed, so exit 1 is the stuck unload's). Only as
+    // a program, which then cannot go on and ends.
     const std::string stuck_start = beside_module("fixture_stuck_start.dll");
     list.push_back({"stuck_start", stuck_start, stuck_start + ": the module's start-up code (DllMain) did not return within 0.2 s",
                     {"list", stuck_start, "--time-limit", "0.2"}});
     const std::string stuck_stop = beside_module("fixture_stuck_stop.dll");
     list.push_back({"stuck_stop", stuck_stop, stuck_stop + ": the module's closing code (DllMain) did not return within 0.2 s",
-                    {"list", stuck_stop, "--time-limit", "0.2"}});
+                    {"render", stuck_stop, "switch", "-o", work_dir() + "stuck_stop.png", "--time-limit", "0.2"}});
     return list;
 }
 
