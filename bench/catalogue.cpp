@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/text.h"
+
 namespace bench {
 
 namespace {
@@ -70,15 +72,6 @@ std::string quoted(std::string_view text) {
 }
 
 }  // namespace
-
-std::string_view trim(std::string_view text, size_t* lead) {
-    size_t skipped = 0;
-    while (skipped < text.size() && (text[skipped] == ' ' || text[skipped] == '\t' || text[skipped] == '\r')) ++skipped;
-    text.remove_prefix(skipped);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    if (lead) *lead = skipped;
-    return text;
-}
 
 std::span<const Variable> variables() { return catalogue; }
 

@@ -56,10 +56,6 @@ const Unit* find_unit(uint32_t token, std::string_view symbol);
 // "kn, mph, km/h, kt", for messages.
 std::string unit_list(uint32_t token);
 
-// Text without the spaces, tabs and carriage returns around it; `lead` gets
-// how many characters went from its start.
-std::string_view trim(std::string_view text, size_t* lead = nullptr);
-
 // A TOKEN as typed: decimal or 0x-hex, a positive 32-bit number. Throws Error.
 uint32_t parse_token(std::string_view text);
 

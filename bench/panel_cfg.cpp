@@ -10,6 +10,7 @@
 #include <map>
 
 #include "bench/host.h"
+#include "bench/text.h"
 
 namespace bench {
 
@@ -46,13 +47,6 @@ bool PanelCfg::has_errors() const {
 }
 
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -92,24 +86,6 @@ std::optional<double> number(std::string_view field) {
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != field.data() + field.size() || std::fabs(value) > largest) return std::nullopt;
     return value;
-}
-
-struct Field {
-    std::string_view text;  // trimmed
-    size_t at = 0;           // offset of its untrimmed start in the value
-};
-
-std::vector<Field> split_commas(std::string_view value) {
-    std::vector<Field> fields;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = value.find(',', start);
-        const std::string_view part = value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        fields.push_back({trim(part), start});
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return fields;
 }
 
 class Reader {
@@ -278,7 +254,7 @@ private:
         gauge.y = *values[2];
         gauge.width = values[3];
         gauge.height = values[4];
-        if (i < fields.size()) gauge.param = std::string(trim(value.substr(fields[i].at)));
+        if (i < fields.size()) gauge.param = std::string(trim(value.substr(fields[i].start)));
         return gauge;
     }
 

@@ -8,29 +8,11 @@
 
 #include "bench/catalogue.h"
 #include "bench/panel.h"
+#include "bench/text.h"
 
 namespace bench {
 
 namespace {
-
-struct Cell {
-    std::string_view text;  // trimmed
-    size_t column = 0;      // 1-based character position in the line
-};
-
-std::vector<Cell> split(std::string_view line) {
-    std::vector<Cell> cells;
-    size_t from = 0;
-    while (true) {
-        const size_t comma = line.find(',', from);
-        const std::string_view raw = line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
-        size_t lead = 0;
-        const std::string_view text = trim(raw, &lead);
-        cells.push_back({text, from + lead + 1});
-        if (comma == std::string_view::npos) return cells;
-        from = comma + 1;
-    }
-}
 
 struct Column {
     uint32_t token = 0;
@@ -56,11 +38,11 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
         ++number;
         const std::string_view content = trim(line);
         if (content.empty() || content.front() == '#') continue;
-        const std::vector<Cell> cells = split(line);
+        const std::vector<Field> cells = split_commas(line);
         if (!header) {
             header = true;
             if (cells[0].text != "t")
-                throw fail(cells[0].column, 1,
+                throw fail(cells[0].text_at + 1, 1,
                            "the first line must be the header: t (seconds), then one token per column, e.g. t,61,305");
             for (size_t c = 1; c < cells.size(); ++c) {
                 const std::string_view cell = cells[c].text;
@@ -69,20 +51,20 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
                 try {
                     column.token = parse_token(cell.substr(0, space));
                 } catch (const Error& error) {
-                    throw fail(cells[c].column, c + 1, std::string(error.what()) + "; a header cell is TOKEN or TOKEN UNIT");
+                    throw fail(cells[c].text_at + 1, c + 1, std::string(error.what()) + "; a header cell is TOKEN or TOKEN UNIT");
                 }
                 if (space != std::string_view::npos) {
                     column.unit = std::string(trim(cell.substr(space)));
                     if (!find_unit(column.token, column.unit)) {
                         const std::string units = unit_list(column.token);
-                        throw fail(cells[c].column, c + 1,
+                        throw fail(cells[c].text_at + 1, c + 1,
                                    "unit \"" + column.unit + "\" is not one token " + std::to_string(column.token) +
                                        " takes" + (units.empty() ? " (it takes plain numbers)" : ": " + units));
                     }
                 }
                 for (const Column& earlier : columns)
                     if (earlier.token == column.token)
-                        throw fail(cells[c].column, c + 1, "token " + std::to_string(column.token) + " has two columns");
+                        throw fail(cells[c].text_at + 1, c + 1, "token " + std::to_string(column.token) + " has two columns");
                 columns.push_back(column);
                 timeline.tracks.push_back({.token = column.token, .keys = {}});
             }
@@ -97,12 +79,12 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
         try {
             t = parse_value(0, cells[0].text);
         } catch (const Error&) {
-            throw fail(cells[0].column, 1, "time \"" + std::string(cells[0].text) + "\" is not a number of seconds");
+            throw fail(cells[0].text_at + 1, 1, "time \"" + std::string(cells[0].text) + "\" is not a number of seconds");
         }
         if (!std::isfinite(t) || t < 0)
-            throw fail(cells[0].column, 1, "time " + std::string(cells[0].text) + " must be a finite number of seconds, 0 or more");
+            throw fail(cells[0].text_at + 1, 1, "time " + std::string(cells[0].text) + " must be a finite number of seconds, 0 or more");
         if (rows && t < last_time)
-            throw fail(cells[0].column, 1,
+            throw fail(cells[0].text_at + 1, 1,
                        "time " + format_number(t) + " goes backwards (the row before is at " + format_number(last_time) + ")");
         if (!rows) timeline.start = t;
         rows = true;
@@ -113,7 +95,7 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
             try {
                 timeline.tracks[c - 1].keys.emplace_back(t, parse_value(column.token, cells[c].text, column.unit));
             } catch (const Error& error) {
-                throw fail(cells[c].column, c + 1, "token " + std::to_string(column.token) + ": " + error.what());
+                throw fail(cells[c].text_at + 1, c + 1, "token " + std::to_string(column.token) + ": " + error.what());
             }
         }
     }

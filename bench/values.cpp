@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bench/catalogue.h"
+#include "bench/text.h"
 
 namespace bench {
 
