@@ -117,12 +117,7 @@ TEST(BmpFile, PicturesItCannotReadAreNamedWithWhatToDo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        try {
-            bench::decode_bmp(c.bytes, "back.bmp");
-            ADD_FAILURE() << "read";
-        } catch (const bench::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { bench::decode_bmp(c.bytes, "back.bmp"); }, c.said));
     }
 }
 

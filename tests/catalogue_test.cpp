@@ -124,12 +124,7 @@ TEST(CatalogueParsing, TypedValuesTakeNumbersSpecialValuesAndUnits) {
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);
-        try {
-            bench::parse_value(b.token, b.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const bench::Error& error) {
-            EXPECT_TRUE(contains(error.what(), b.says)) << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { bench::parse_value(b.token, b.text); }, b.says));
     }
 }
 
@@ -245,12 +240,7 @@ TEST(ValueSets, ErrorsNameTheSourceLineAndColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            bench::parse_values(c.text, "v.txt");
-            ADD_FAILURE() << "accepted";
-        } catch (const bench::Error& error) {
-            EXPECT_TRUE(contains(error.what(), c.says)) << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { bench::parse_values(c.text, "v.txt"); }, c.says));
     }
 }
 
@@ -282,18 +272,8 @@ TEST(ValueSets, SavedSetsReadBackExactlyAndAFailedSaveSaysWhere) {
     DeleteFileA(path.c_str());
 
     const std::string nowhere = temp_file("no-such-folder") + "\\x.values";
-    try {
-        bench::save_values(nowhere, set, "");
-        ADD_FAILURE() << "saved";
-    } catch (const bench::Error& error) {
-        EXPECT_TRUE(contains(error.what(), nowhere)) << error.what();
-    }
-    try {
-        bench::load_values(nowhere);
-        ADD_FAILURE() << "loaded";
-    } catch (const bench::Error& error) {
-        EXPECT_TRUE(contains(error.what(), nowhere + ": cannot read")) << error.what();
-    }
+    EXPECT_TRUE(throws_error([&] { bench::save_values(nowhere, set, ""); }, nowhere));
+    EXPECT_TRUE(throws_error([&] { bench::load_values(nowhere); }, nowhere + ": cannot read"));
 }
 
 TEST(ValueSets, TokensNoGaugeReadsAreWarnedAboutWithWhatIsRead) {

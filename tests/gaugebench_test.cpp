@@ -75,13 +75,8 @@ TEST_F(Gaugebench, RoutineCallingAnUnexpectedServiceIsReportedNotFollowed) {
     GaugeHeader* rogue = bench::find_gauge(fixture(), "rogue");
     auto* needle = reinterpret_cast<NeedleElement*>(bench::chain(rogue)[1]);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        try {
-            bench::call_value_function(*needle);
-            ADD_FAILURE() << "no error";
-        } catch (const bench::Error& error) {
-            EXPECT_TRUE(contains(error.what(), "rogue: value function of needle 0x1100 called service entry 30"))
-                << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { (void)bench::call_value_function(*needle); },
+                                 "rogue: value function of needle 0x1100 called service entry 30"));
     }
     EXPECT_THROW(bench::click(rogue, {5, 5}), bench::Error);
     EXPECT_EQ(bench::service_log().unexpected, (std::vector<uint32_t>{30, 30, 30, 33}));
@@ -109,20 +104,11 @@ TEST_F(Gaugebench, RoutineThatFaultsIsStoppedAndReported) {
     GaugeHeader* faulty = bench::find_gauge(fixture(), "faulty");
     auto* needle = reinterpret_cast<NeedleElement*>(bench::chain(faulty)[1]);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            bench::call_value_function(*needle);
-            ADD_FAILURE() << "no error";
-        } catch (const bench::Error& error) {
-            EXPECT_TRUE(contains(error.what(), "faulty: value function of needle 0x1100 raised an access violation at 0x"))
-                << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { (void)bench::call_value_function(*needle); },
+                                 "faulty: value function of needle 0x1100 raised an access violation at 0x"));
     }
-    try {
-        bench::click(faulty, {5, 5});
-        ADD_FAILURE() << "no error";
-    } catch (const bench::Error& error) {
-        EXPECT_TRUE(contains(error.what(), "faulty: mouse handler raised an integer division by zero")) << error.what();
-    }
+    EXPECT_TRUE(throws_error([&] { bench::click(faulty, {5, 5}); },
+                             "faulty: mouse handler raised an integer division by zero"));
     NeedleElement* airspeed = element_at<NeedleElement>("Airspeed", 1);
     airspeed->source.value = 100;
     EXPECT_DOUBLE_EQ(bench::call_value_function(*airspeed), 115.0779) << "the bench carries on";

@@ -46,6 +46,10 @@ int run_gaugebench(const std::vector<std::string>& args, std::string* out = null
 
 bool contains(const std::string& text, const std::string& part);
 
+// The call throws a bench::Error whose message holds `part`; the failure gives
+// the message, or says that nothing was thrown.
+testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part);
+
 // ---- files ----------------------------------------------------------------------
 
 // A file beside the built module (the module's folder holds the built

@@ -179,12 +179,7 @@ TEST(PanelCfg, FilesThatAreNoPanelCfgAreRefusedWithWhatToGive) {
         {folder.path + "/empty.cfg", "empty.cfg: declares no window"},
     };
     for (const auto& c : cases) {
-        try {
-            bench::read_panel_cfg(c.path);
-            ADD_FAILURE() << c.path << " was read";
-        } catch (const bench::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { bench::read_panel_cfg(c.path); }, c.said)) << c.path;
     }
 }
 

@@ -112,14 +112,9 @@ TEST_F(PanelCommands, ADroppedFileBecomesTheViewCommandLine) {
               (Line{"view", aircraft + "/brenik.gau", "--cfg", aircraft + "/panel.cfg", "--zoom", "2"}));
     EXPECT_EQ(bench::dropped_file({"list", module_path()}, none), std::nullopt);
     EXPECT_EQ(bench::dropped_file({folder.path + "/absent.cfg"}, none), std::nullopt) << "not a file: a command";
-    try {
-        bench::dropped_file({folder.path + "/lonely.cfg"}, none);
-        ADD_FAILURE() << "a module found for lonely.cfg";
-    } catch (const bench::Error& error) {
-        EXPECT_TRUE(contains(error.what(), "lonely.cfg: found no gauge module for it: looked for Nowhere.gau in " +
-                                               folder.path + "/ and in " + none))
-            << error.what();
-    }
+    EXPECT_TRUE(throws_error([&] { bench::dropped_file({folder.path + "/lonely.cfg"}, none); },
+                             "lonely.cfg: found no gauge module for it: looked for Nowhere.gau in " + folder.path +
+                                 "/ and in " + none));
 }
 
 }  // namespace

@@ -81,12 +81,7 @@ TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            bench::parse_timeline(c.text, "f.csv");
-            ADD_FAILURE() << "accepted";
-        } catch (const bench::Error& error) {
-            EXPECT_TRUE(contains(error.what(), c.says)) << error.what();
-        }
+        EXPECT_TRUE(throws_error([&] { bench::parse_timeline(c.text, "f.csv"); }, c.says));
     }
     EXPECT_THROW(bench::load_timeline("no-such-flight.csv"), bench::Error);
 }
