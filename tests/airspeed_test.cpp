@@ -79,8 +79,6 @@ TEST_F(Airspeed, ValueFunctionConvertsKnotsAndHoldsTheDialRange) {
 
 // ---- the Airspeed pictures ----------------------------------------------------------
 
-double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
-
 struct Sample {
     uint32_t id;
     int x;

@@ -29,9 +29,6 @@ enum : size_t { face = 0, large = 1, port = 2, starb = 3 };
 
 NeedleElement* needle(size_t n) { return element_at<NeedleElement>("brake", n); }
 
-// The clockwise turn from one dial direction to another, in [0, 360).
-double clockwise(double from, double to) { return std::fmod(to - from + 360.0, 360.0); }
-
 // The directions the rows give, seen from each needle's pivot, and the way
 // each needle turns from its first row to its second: always clockwise.
 TEST_F(Brake, NeedlesTurnClockwiseAlongTheirScales) {
@@ -180,8 +177,6 @@ TEST_F(Brake, SmallNeedlesAreSeenOverTheLargeOne) {
 bool is_green(uint32_t rgb) {
     return bench::green(rgb) > bench::red(rgb) + 40 && bench::green(rgb) > bench::blue(rgb) + 40;
 }
-
-double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
 
 // Every text on the face.
 std::vector<DialText> face_texts() {

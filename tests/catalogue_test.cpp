@@ -11,7 +11,12 @@
 #include "bench/catalogue.h"
 #include "bench/run.h"
 #include "bench/values.h"
+#include "gauges/airspeed.h"
+#include "gauges/brake.h"
 #include "gauges/fuel_selector.h"
+#include "gauges/tanks.h"
+#include "gauges/temps.h"
+#include "gauges/vaskfuel.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -57,20 +62,24 @@ TEST_F(Catalogue, ValuesTypedInEitherUnitLandOnTheDialAsDescribed) {
         const char* shown;
     };
     const Case cases[] = {
-        {"Airspeed", 1, {{61, "150 mph"}}, 150.0, "150.0 mph"},
-        {"Airspeed", 1, {{61, "130"}}, 149.6, "149.6 mph"},
-        {"Airspeed", 1, {{61, "240.76 km/h"}}, 149.6, "149.6 mph"},
-        {"oiltemp", 1, {{416, "75 C"}}, 75.0, "75.0 C"},
-        {"oiltemp", 1, {{416, "167 F"}}, 75.0, "75.0 C"},
-        {"Radtemp", 1, {{417, "363.15 K"}}, 90.0, "90.0 C"},
-        {"vaskfuel", 1, {{387, "10"}, {77, "0 deg"}}, 8.3, "8.3 gal"},
-        {"brake", 1, {{322, "8000"}}, 30.0, "30.0 of 60"},
-        {"brake", 2, {{320, "16000"}}, 6.0, "6.0 of 12"},
-        {"brake", 3, {{321, "32000"}}, 12.0, "12.0 of 12"},
-        {"fuel0", 1, {{305, "25"}, {290, "100 gal"}}, 25.0, "25.0 %"},
-        {"fuel1", 1, {{385, "25"}, {384, "100"}}, 75.0, "75.0 % empty"},
-        {"fuel1", 2, {{304, "10"}, {292, "40"}}, 25.0, "25.0 %"},
-        {"fuel2", 1, {{303, "50"}, {298, "50"}}, 100.0, "100.0 %"},
+        {"Airspeed", 1, {{airspeed::token, "150 mph"}}, 150.0, "150.0 mph"},
+        {"Airspeed", 1, {{airspeed::token, "130"}}, 149.6, "149.6 mph"},
+        {"Airspeed", 1, {{airspeed::token, "240.76 km/h"}}, 149.6, "149.6 mph"},
+        {"oiltemp", 1, {{oiltemp::token, "75 C"}}, 75.0, "75.0 C"},
+        {"oiltemp", 1, {{oiltemp::token, "167 F"}}, 75.0, "75.0 C"},
+        {"Radtemp", 1, {{radtemp::token, "363.15 K"}}, 90.0, "90.0 C"},
+        {"vaskfuel", 1, {{vaskfuel::quantity_token, "10"}, {vaskfuel::attitude_token, "0 deg"}}, 8.3, "8.3 gal"},
+        {"brake", 1, {{brake::main_token, "8000"}}, 30.0, "30.0 of 60"},
+        {"brake", 2, {{brake::port_token, "16000"}}, 6.0, "6.0 of 12"},
+        {"brake", 3, {{brake::starb_token, "32000"}}, 12.0, "12.0 of 12"},
+        {"fuel0", 1, {{tanks::main_tank.quantity_token, "25"}, {tanks::main_tank.capacity_token, "100 gal"}},
+         25.0, "25.0 %"},
+        {"fuel1", 1, {{tanks::nose_tank.quantity_token, "25"}, {tanks::nose_tank.capacity_token, "100"}},
+         75.0, "75.0 % empty"},
+        {"fuel1", 2, {{tanks::left_tank.quantity_token, "10"}, {tanks::left_tank.capacity_token, "40"}},
+         25.0, "25.0 %"},
+        {"fuel2", 1, {{tanks::right_tank.quantity_token, "50"}, {tanks::right_tank.capacity_token, "50"}},
+         100.0, "100.0 %"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gauge + std::string(" ") + c.typed.front().second);

@@ -267,8 +267,6 @@ TEST_F(FuelSelector, ValueFunctionIgnoresItsElementAndCallsNothing) {
 
 // ---- pictures ----------------------------------------------------------------
 
-bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
-
 bool off_white(uint32_t rgb) { return bench::red(rgb) > 200 && bench::green(rgb) > 200 && bench::blue(rgb) > 180; }
 
 // The rectangle of the pixels `keep` picks, within a rectangle (by default the whole picture).

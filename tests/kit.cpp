@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -107,6 +110,11 @@ testing::AssertionResult near_rect(PixelRect got, PixelRect want, int tolerance)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "pixels " << text(got) << " are not within " << tolerance << " px of "
                                        << text(want);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(std::filesystem::path(bench::wide_path(path)), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 int run_gaugebench(const std::vector<std::string>& args, std::string* out, std::string* err) {

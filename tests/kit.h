@@ -4,6 +4,7 @@
 #include <float.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,6 +60,22 @@ std::string beside_module(const std::string& name);
 // A folder beside the built module that only this test program's run uses,
 // "NAME-PID-TICKS/", made on first use; with its closing slash.
 std::string own_folder(const std::string& name);
+
+// A file's bytes; empty if it cannot be read. The path may be in any script.
+std::string read_file(const std::string& path);
+
+// ---- dial geometry ------------------------------------------------------------------
+
+inline double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+// The clockwise turn from one dial direction to another, in [0, 360).
+inline double clockwise(double from, double to) {
+    const double turn = std::fmod(to - from, 360.0);
+    return turn < 0 ? turn + 360.0 : turn;
+}
+
+// The smaller angle between two dial directions, 0 to 180.
+inline double angle_between(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
 // ---- resources ------------------------------------------------------------------
 

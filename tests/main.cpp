@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "tests/module_argument.h"
 #include "tests/test_module.h"
 
 namespace {
@@ -43,12 +44,9 @@ void expect_tooltip_only(const GaugeHeader* gauge, uint32_t help_id) {
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [gtest options] PATH/Brenik.gau\n", argv[0]);
-        return 2;
-    }
-    path = argv[1];
+    const char* argument = module_argument(argc, argv);
+    if (!argument) return 2;
+    path = argument;
     try {
         module_under_test();
     } catch (const bench::Error& error) {

@@ -23,11 +23,6 @@ namespace {
 // This run's own folder for the changed copies.
 std::string work_dir() { return own_folder("malformed"); }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 uint32_t word_at(const std::string& bytes, size_t at) {
     uint32_t value = 0;
     memcpy(&value, bytes.data() + at, 4);

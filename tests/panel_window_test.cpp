@@ -5,6 +5,7 @@
 #include "bench/panel_window.h"
 
 #include "bench/draw.h"
+#include "gauges/fuel_selector.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"
 
@@ -174,7 +175,10 @@ TEST_F(PanelWindow, ClicksOnAScaledFuelCockReachTheLabelUnderThePointer) {
     const struct {
         double x, y;
         uint32_t event;  // 0: none
-    } points[] = {{86, 153, 65955}, {86, 20, 65956}, {25, 44, 65959}, {115, 20, 0}};
+    } points[] = {{86, 153, fuel_selector::settings[fuel_selector::off].event},
+                  {86, 20, fuel_selector::settings[fuel_selector::all].event},
+                  {25, 44, fuel_selector::settings[fuel_selector::nose_left].event},
+                  {115, 20, 0}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.size);
         auto drawn = draw(folder, std::string("[Window00]\nsize_mm=800,600\ngauge00=Brenik!fuel_selector, 20, 10, ") +

@@ -23,11 +23,6 @@ using PictureFiles = ModuleTest;
 
 std::string work_dir() { return own_folder("pictures"); }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(std::filesystem::path(bench::wide_path(path)), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct Loaded {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;

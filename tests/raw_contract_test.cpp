@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/module_argument.h"
 #include "tests/stdcall_thunk.h"
 
 #include <cstdint>
@@ -349,14 +350,11 @@ TEST_F(RawServices, MouseHandlerSendsItsEventThroughEntry36) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [gtest options] PATH/Brenik.gau\n", argv[0]);
-        return 2;
-    }
-    module = LoadLibraryA(argv[1]);
+    const char* argument = module_argument(argc, argv);
+    if (!argument) return 2;
+    module = LoadLibraryA(argument);
     if (!module) {
-        std::fprintf(stderr, "%s: cannot load (error %lu)\n", argv[1], GetLastError());
+        std::fprintf(stderr, "%s: cannot load (error %lu)\n", argument, GetLastError());
         return 2;
     }
     return RUN_ALL_TESTS();

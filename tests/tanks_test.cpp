@@ -239,9 +239,6 @@ double about_centre(DialPoint pivot, double degrees, double r) {
     return dial_direction(dial_centre.x, dial_centre.y, pivot.x + t * ux, pivot.y + t * uy);
 }
 
-// Degrees clockwise from `from` to `to`.
-double clockwise(double from, double to) { return std::fmod(to - from + 720, 360); }
-
 const uint32_t faces[] = {BMP_FUEL0_FACE, BMP_FUEL1_FACE, BMP_FUEL2_FACE};
 
 // Round dials in pure black: nothing beyond the bezel, nothing black inside it.

@@ -175,8 +175,6 @@ TEST_F(Thermometers, SameReadingPointsDifferentlyOnTheTwoDials) {
 
 // ---- pictures ----------------------------------------------------------------
 
-bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
-
 struct Face {
     uint32_t id;
     double bezel_outer;
@@ -308,8 +306,6 @@ std::vector<double> marks_at(const bench::Bitmap& face, double radius) {
     }
     return centres;
 }
-
-double angle_between(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
 // Every mark sits on the described grid, and every calibration row's direction
 // falls on a mark: the needle points at the mark of its numeral.

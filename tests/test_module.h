@@ -17,6 +17,9 @@ const std::string& module_path();
 // The gauge of that name, failing the test if it is missing.
 GaugeHeader* gauge_named(const char* name);
 
+// A bitmap resource of the module under test.
+inline bench::Bitmap picture(uint32_t id) { return bench::load_bitmap(module_under_test(), id); }
+
 // Brightest channel of a pixel, 0-255.
 inline int level(uint32_t rgb) { return std::max({bench::red(rgb), bench::green(rgb), bench::blue(rgb)}); }
 

@@ -192,8 +192,6 @@ std::vector<double> marks_at(const bench::Bitmap& face, double r, double from, d
     return marks;
 }
 
-double angle_between(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
-
 // Outer ticks every 5 gallons, 11.92 degrees apart from the 0 mark at 300.2;
 // inner ticks where 0.72 g + 7 outer gallons lie, and nothing else on either ring.
 TEST(VaskfuelPictures, TicksStandWhereTheNeedlePointsForTheirGallons) {

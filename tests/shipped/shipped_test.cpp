@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/module_argument.h"
+
 namespace {
 
 std::string module_path;
@@ -305,11 +307,8 @@ TEST(ShippedFile, BeyondItsBitmapsFitsIn16KiB) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [gtest options] PATH/Brenik.gau\n", argv[0]);
-        return 2;
-    }
-    module_path = argv[1];
+    const char* argument = module_argument(argc, argv);
+    if (!argument) return 2;
+    module_path = argument;
     return RUN_ALL_TESTS();
 }
