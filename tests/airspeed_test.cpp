@@ -116,7 +116,7 @@ constexpr Sample samples[] = {
 
 TEST(AirspeedPictures, MainAreasHaveTheirColours) {
     for (const Sample& s : samples) {
-        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), s.id);
+        const bench::Bitmap bitmap = picture(s.id);
         const uint32_t got = bitmap.at(s.x, s.y);
         for (int c = 0; c < 3; ++c) {
             const int shift = 16 - 8 * c;
@@ -140,7 +140,7 @@ TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
         {BMP_AIRSPEED_NEEDLE, 46, "needle outline and blade edge"},
     };
     for (const Edge& e : edges) {
-        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), e.id);
+        const bench::Bitmap bitmap = picture(e.id);
         for (int y = 0; y < bitmap.height; ++y) {
             for (int x = 0; x < bitmap.width; ++x) {
                 if (bitmap.at(x, y) == 0) continue;
@@ -191,7 +191,7 @@ Extent ink_from(const bench::Bitmap& bitmap, PixelRect within) {
 // Each numeral and caption fills its box (within 2 px) in white, and its ink
 // touches no tick or other marking.
 TEST(AirspeedPictures, NumeralsAndCaptionsFillTheirBoxes) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_FACE);
+    const bench::Bitmap face = picture(BMP_AIRSPEED_FACE);
     std::vector<DialText> texts(airspeed::outer_numerals.begin(), airspeed::outer_numerals.end());
     texts.insert(texts.end(), airspeed::inner_numerals.begin(), airspeed::inner_numerals.end());
     texts.insert(texts.end(), airspeed::captions.begin(), airspeed::captions.end());
@@ -207,7 +207,7 @@ TEST(AirspeedPictures, NumeralsAndCaptionsFillTheirBoxes) {
 // For every calibration row, a white mark lies along the row's direction from
 // the pivot, within 1 degree, at radii where its scale's ticks are described.
 TEST(AirspeedPictures, EveryCalibrationRowHasItsMark) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_FACE);
+    const bench::Bitmap face = picture(BMP_AIRSPEED_FACE);
     struct Band {
         size_t first_row, last_row;
         std::vector<double> radii;
@@ -238,7 +238,7 @@ TEST(AirspeedPictures, EveryCalibrationRowHasItsMark) {
 }
 
 TEST(AirspeedPictures, NeedleLiesAlongItsPivotRow) {
-    const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_AIRSPEED_NEEDLE);
+    const bench::Bitmap needle = picture(BMP_AIRSPEED_NEEDLE);
     const Point pivot = airspeed::needle_pivot;
     EXPECT_NE(needle.at(pivot.x, pivot.y), 0u) << "the pivot lies on the hub";
     const PixelRect drawn = ink_extent(needle, whole(needle), [](uint32_t rgb) { return rgb != 0; }).box;

@@ -203,7 +203,7 @@ bool scale_pixel(const bench::Bitmap& face, int x, int y, DialPoint centre, std:
 
 // The starboard scale is the port scale mirrored about x = 75.5, to within a pixel.
 TEST(BrakePictures, StarboardScaleMirrorsThePortScale) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    const bench::Bitmap face = picture(BMP_BRAKE_FACE);
     const DialPoint port_centre{brake::port_pivot.x + 0.5, brake::port_pivot.y + 0.5};
     const DialPoint starb_centre{brake::mirror_x(brake::port_pivot.x) + 0.5, brake::port_pivot.y + 0.5};
     const std::vector<DialText> texts = face_texts();
@@ -235,8 +235,8 @@ TEST(BrakePictures, StarboardScaleMirrorsThePortScale) {
 
 // What the needle pictures show where the description places their parts.
 TEST(BrakePictures, NeedlesHaveHubBladeRingAndTip) {
-    const bench::Bitmap large_needle = bench::load_bitmap(module_under_test(), BMP_BRAKE_MAIN_NEEDLE);
-    const bench::Bitmap small_needle = bench::load_bitmap(module_under_test(), BMP_BRAKE_STARB_NEEDLE);
+    const bench::Bitmap large_needle = picture(BMP_BRAKE_MAIN_NEEDLE);
+    const bench::Bitmap small_needle = picture(BMP_BRAKE_STARB_NEEDLE);
     auto hub_level = [](const bench::Bitmap& b, int x, int y) {
         const uint32_t rgb = b.at(x, y);
         EXPECT_GT(bench::blue(rgb), bench::red(rgb)) << "hub is blue-grey at (" << x << ", " << y << ")";
@@ -302,7 +302,7 @@ TEST(BrakePictures, NeedlesHaveHubBladeRingAndTip) {
 
 // The face's colours and where its scales' ends and calibration points fall.
 TEST(BrakePictures, FaceShowsItsScalesInGreenAndWhite) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    const bench::Bitmap face = picture(BMP_BRAKE_FACE);
     // The dial's own colour: the median of a patch below the pivots.
     std::vector<int> channels[3];
     for (int y = 100; y < 106; ++y)
@@ -352,7 +352,7 @@ TEST(BrakePictures, FaceShowsItsScalesInGreenAndWhite) {
 // The small scales' 0 marks, short green marks inside their arcs, reach at
 // least 2 px into the band 34.5-37.5 px from their arcs' centres.
 TEST(BrakePictures, SmallScalesZeroMarksReachIntoTheirBand) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_BRAKE_FACE);
+    const bench::Bitmap face = picture(BMP_BRAKE_FACE);
     const DialPoint port{brake::port_pivot.x + 0.5, brake::port_pivot.y + 0.5};
     const double d0 = dial_direction(brake::port_pivot, brake::port_scale[0].point);
     for (bool starboard : {false, true}) {

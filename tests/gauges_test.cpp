@@ -300,7 +300,7 @@ const std::vector<RoundFace>& round_faces() {
 TEST_F(Gauges, RoundFacesAreSurroundedByBlackAndHaveNoBlackInside) {
     for (const RoundFace& f : round_faces()) {
         SCOPED_TRACE(pictures::find(f.id)->name);
-        const bench::Bitmap face = bench::load_bitmap(module_under_test(), f.id);
+        const bench::Bitmap face = picture(f.id);
         int surround = 0, faults = 0;
         for (int y = 0; y < face.height; ++y)
             for (int x = 0; x < face.width; ++x) {

@@ -78,7 +78,7 @@ TEST(NeedlePictures, EveryNeedleLiesOnItsPivotRowWithoutHoles) {
         const uint32_t id = n.element->header.resource_id;
         if (!seen.insert(id).second) continue;
         SCOPED_TRACE(n.gauge + " needle " + std::to_string(id));
-        const bench::Bitmap b = bench::load_bitmap(module_under_test(), id);
+        const bench::Bitmap b = picture(id);
         const Point pivot = n.element->header.pivot_offset;
         int columns = 0;
         for (int x = 0; x < b.width; ++x) {
@@ -122,8 +122,8 @@ TEST(NeedlePictures, VaskfuelNeedleStandsOutOverTheBand) {
     constexpr double least_contrast = 100;
     const NeedleElement* needle = element_at<NeedleElement>("vaskfuel", 1);
     ASSERT_NE(needle, nullptr);
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_CONTENTS_FACE);
-    const bench::Bitmap picture = bench::load_bitmap(module_under_test(), BMP_CONTENTS_NEEDLE);
+    const bench::Bitmap face = picture(BMP_CONTENTS_FACE);
+    const bench::Bitmap picture = ::picture(BMP_CONTENTS_NEEDLE);
     const double band = luminance(242, 248, 228);
     const double px = vaskfuel::pivot.x + 0.5, py = vaskfuel::pivot.y + 0.5;
     for (double gallons = 0; gallons <= 50; gallons += 5) {
@@ -155,9 +155,9 @@ TEST(NeedlePictures, VaskfuelNeedleStandsOutOverTheBand) {
 // No lever frame covers more than 5 ink pixels of any label on the plate.
 TEST(NeedlePictures, LeverFramesLeaveTheLabelsReadable) {
     constexpr int most_covered = 5;
-    const bench::Bitmap plate = bench::load_bitmap(module_under_test(), BMP_SELECTOR_PLATE);
+    const bench::Bitmap plate = picture(BMP_SELECTOR_PLATE);
     for (const fuel_selector::Setting& frame : fuel_selector::settings) {
-        const bench::Bitmap lever = bench::load_bitmap(module_under_test(), BMP_SELECTOR_LEVER + frame.position);
+        const bench::Bitmap lever = picture(BMP_SELECTOR_LEVER + frame.position);
         for (const fuel_selector::Setting& other : fuel_selector::settings) {
             const DialText& label = other.label;
             int ink = 0, covered = 0;
@@ -230,8 +230,8 @@ TEST(NeedlePictures, TankNeedlesEndShortOfTheirNumerals) {
         const ElementHeader* face_element = element_at<ElementHeader>(t.gauge, 0);
         const NeedleElement* needle = element_at<NeedleElement>(t.gauge, t.element);
         ASSERT_TRUE(face_element && needle);
-        const bench::Bitmap face = bench::load_bitmap(module_under_test(), face_element->resource_id);
-        const bench::Bitmap picture = bench::load_bitmap(module_under_test(), needle->header.resource_id);
+        const bench::Bitmap face = picture(face_element->resource_id);
+        const bench::Bitmap picture = ::picture(needle->header.resource_id);
         const std::vector<bool> ink = numeral_ink(face, t.band_inner);
         EXPECT_GT(std::count(ink.begin(), ink.end(), true), 5 * 15) << "five numerals";
         const Point at = face_element->position;

@@ -48,7 +48,7 @@ TEST(Resources, EveryBitmapHasItsFormatAndOnlyUSEnglish) {
                                collect_language, reinterpret_cast<LONG_PTR>(&languages));
         EXPECT_EQ(languages, std::vector<WORD>{bench::resource_language});
 
-        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), id);
+        const bench::Bitmap bitmap = picture(id);
         EXPECT_EQ(bitmap.width, format->size.x);
         EXPECT_EQ(bitmap.height, format->size.y);
         EXPECT_EQ(bitmap.bit_count, format->bits);

@@ -247,7 +247,7 @@ const uint32_t faces[] = {BMP_FUEL0_FACE, BMP_FUEL1_FACE, BMP_FUEL2_FACE};
 TEST(TankPictures, FacesAreSlateDialsInDarkBezels) {
     for (uint32_t id : faces) {
         SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << id);
-        const bench::Bitmap face = bench::load_bitmap(module_under_test(), id);
+        const bench::Bitmap face = picture(id);
         EXPECT_TRUE(is_slate(face.at(110, 78))) << "the dial, right of the centre";
         EXPECT_LT(bench::red(face.at(78, 151)), 60) << "the dark bezel";
     }
@@ -256,7 +256,7 @@ TEST(TankPictures, FacesAreSlateDialsInDarkBezels) {
 // Along the MAIN band: red from the 0 end to the 25 tick, white on to 100.
 // The only other red is the "0".
 TEST(TankPictures, MainBandIsRedFromEmptyToTheQuarter) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_FUEL0_FACE);
+    const bench::Bitmap face = picture(BMP_FUEL0_FACE);
     const NeedleElement* hand = element(needles[0]);
     const DialPoint pivot = middle(tanks::main_pivot);
     const double empty = needle_direction(hand, 0), quarter = needle_direction(hand, 25);
@@ -300,7 +300,7 @@ TEST(TankPictures, PairBandsAreRedFromEmptyToTheQuarter) {
     const double band = (tanks::pair_band_inner + tanks::pair_band_outer) / 2;
     for (const Scale& s : scales) {
         SCOPED_TRACE(s.needle.name);
-        const bench::Bitmap face = bench::load_bitmap(module_under_test(), s.face);
+        const bench::Bitmap face = picture(s.face);
         const NeedleElement* hand = element(s.needle);
         const DialPoint pivot = middle(tanks::on_pair_face(hand->header.position));
         const double empty = about_centre(pivot, needle_direction(hand, s.empty_value), band);
@@ -324,7 +324,7 @@ TEST(TankPictures, PairBandsAreRedFromEmptyToTheQuarter) {
         }
         EXPECT_GT(red, 20);
     }
-    const bench::Bitmap right = bench::load_bitmap(module_under_test(), BMP_FUEL2_FACE);
+    const bench::Bitmap right = picture(BMP_FUEL2_FACE);
     for (int y = 79; y < right.height; ++y)
         for (int x = 0; x < right.width; ++x) {
             const double r = std::hypot(x + 0.5 - dial_centre.x, y + 0.5 - dial_centre.y);
@@ -336,8 +336,8 @@ TEST(TankPictures, PairBandsAreRedFromEmptyToTheQuarter) {
 
 // The RIGHT face is the LEFT and NOSE face's upper half but for its caption.
 TEST(TankPictures, RightFaceIsTheUpperHalfOfTheLeftAndNoseFace) {
-    const bench::Bitmap pair = bench::load_bitmap(module_under_test(), BMP_FUEL1_FACE);
-    const bench::Bitmap right = bench::load_bitmap(module_under_test(), BMP_FUEL2_FACE);
+    const bench::Bitmap pair = picture(BMP_FUEL1_FACE);
+    const bench::Bitmap right = picture(BMP_FUEL2_FACE);
     int differ = 0;
     for (int y = 0; y <= 62; ++y)
         for (int x = 0; x < pair.width; ++x) {
@@ -405,7 +405,7 @@ TEST(TankPictures, NeedlesTaperToAPointOnTheirPivotRow) {
     const Hand hands[] = {{BMP_FUEL0_NEEDLE, tanks::main_needle_pivot, 60}, {BMP_TANK_NEEDLE, tanks::short_needle_pivot, 43}};
     for (const Hand& h : hands) {
         SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << h.id);
-        const bench::Bitmap b = bench::load_bitmap(module_under_test(), h.id);
+        const bench::Bitmap b = picture(h.id);
         const int tip = b.width - 1;
         EXPECT_EQ(tip - h.pivot.x, h.tip_distance);
         for (int y = 0; y < b.height; ++y) {
@@ -441,7 +441,7 @@ TEST(TankPictures, CaptionsStandOnThePivotsColumn) {
                              {BMP_FUEL2_FACE, tanks::right_caption}};
     for (const Placed& p : placed) {
         SCOPED_TRACE(p.caption.text);
-        const bench::Bitmap face = bench::load_bitmap(module_under_test(), p.face);
+        const bench::Bitmap face = picture(p.face);
         // The caption's columns about the centre: the numerals stand beyond them.
         const PixelRect within{.left = tanks::face_centre.x - 24,
                                .top = p.caption.top - 3,

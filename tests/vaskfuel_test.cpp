@@ -195,7 +195,7 @@ std::vector<double> marks_at(const bench::Bitmap& face, double r, double from, d
 // Outer ticks every 5 gallons, 11.92 degrees apart from the 0 mark at 300.2;
 // inner ticks where 0.72 g + 7 outer gallons lie, and nothing else on either ring.
 TEST(VaskfuelPictures, TicksStandWhereTheNeedlePointsForTheirGallons) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_CONTENTS_FACE);
+    const bench::Bitmap face = picture(BMP_CONTENTS_FACE);
     struct Ring {
         double radius, from, to;
         std::vector<double> directions;
@@ -231,7 +231,7 @@ TEST(VaskfuelPictures, TicksStandWhereTheNeedlePointsForTheirGallons) {
 
 // The black surround is checked with every round face's, in gauges_test.cpp.
 TEST(VaskfuelPictures, FaceIsASlateDialInADarkBezel) {
-    const bench::Bitmap face = bench::load_bitmap(module_under_test(), BMP_CONTENTS_FACE);
+    const bench::Bitmap face = picture(BMP_CONTENTS_FACE);
     for (int y = 0; y < face.height; ++y) {
         for (int x = 0; x < face.width; ++x) {
             const double r = std::hypot(x + 0.5 - 78, y + 0.5 - 78);
@@ -259,7 +259,7 @@ TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
     };
     for (const Text& t : texts) {
         SCOPED_TRACE(t.text.text);
-        const bench::Bitmap bitmap = bench::load_bitmap(module_under_test(), t.id);
+        const bench::Bitmap bitmap = picture(t.id);
         // The bright ink inside the text's rectangle grown by a pixel.
         const Extent ink = ink_extent(bitmap, grown(t.text.box, 1), [](uint32_t rgb) { return level(rgb) >= 160; });
         EXPECT_TRUE(near_rect(ink.box, t.text.box, 1));
@@ -272,7 +272,7 @@ TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
 }
 
 TEST(VaskfuelPictures, CoverPlateIsADarkBowlOnBlack) {
-    const bench::Bitmap cover = bench::load_bitmap(module_under_test(), BMP_CONTENTS_COVER);
+    const bench::Bitmap cover = picture(BMP_CONTENTS_COVER);
     const PixelRect bowl = ink_extent(cover, whole(cover), [](uint32_t rgb) { return rgb != 0; }).box;
     EXPECT_EQ(bowl.left, 16);
     EXPECT_EQ(bowl.right, 140);
@@ -297,7 +297,7 @@ TEST(VaskfuelPictures, CoverPlateIsADarkBowlOnBlack) {
 // a row half covered, blended halfway towards the slate dial. Its point, 2 px
 // across, is drawn in the dial's own dark colour.
 TEST(VaskfuelPictures, NeedleHasItsShaftPointAndCounterweight) {
-    const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_CONTENTS_NEEDLE);
+    const bench::Bitmap needle = picture(BMP_CONTENTS_NEEDLE);
     auto column = [&](int x) {
         std::vector<int> rows;
         for (int y = 0; y < needle.height; ++y)
@@ -335,8 +335,8 @@ TEST(VaskfuelPictures, NeedleHasItsShaftPointAndCounterweight) {
 // Turned to any direction it can show, the needle's pivot, counterweight and
 // the foot of its shaft lie under the cover plate, and its tip over the band.
 TEST(VaskfuelPictures, CoverPlateHidesTheNeedlesHubAtEveryReading) {
-    const bench::Bitmap needle = bench::load_bitmap(module_under_test(), BMP_CONTENTS_NEEDLE);
-    const bench::Bitmap cover = bench::load_bitmap(module_under_test(), BMP_CONTENTS_COVER);
+    const bench::Bitmap needle = picture(BMP_CONTENTS_NEEDLE);
+    const bench::Bitmap cover = picture(BMP_CONTENTS_COVER);
     constexpr double pi = 3.14159265358979323846;
     for (double d = 300.2; d <= 419.4; d += 1.0) {
         // Needle pictures lie pointing at 90 degrees; turn clockwise by d - 90.
