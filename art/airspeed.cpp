@@ -230,12 +230,18 @@ Image needle() {
     auto body = [axis, pivot](double grow) {
         return [axis, pivot, grow](cairo_t* cr) {
             auto box = [&](double left, double right, double half) {
-                rectangle(cr, {left - grow, axis - half - grow, right + grow, axis + half + grow});
+                rectangle(cr, {.left = left - grow,
+                               .top = axis - half - grow,
+                               .right = right + grow,
+                               .bottom = axis + half + grow});
             };
             box(3, 25, 3);     // tail, 6 px tall, back to x 3
             box(6, 10, 6);     // counterweight bar, 12 px tall
             box(5, 12, 4);     // where the bar meets the tail
-            ellipse(cr, {pivot.x - 3.5 - grow, axis - 5 - grow, pivot.x + 4.5 + grow, axis + 5 + grow});  // hub, 8 x 10
+            ellipse(cr, {.left = pivot.x - 3.5 - grow,  // the hub, 8 x 10
+                         .top = axis - 5 - grow,
+                         .right = pivot.x + 4.5 + grow,
+                         .bottom = axis + 5 + grow});
         };
     };
     // Blade: 6 px tall to x 57, a short shoulder, then 4 px to the blunt tip at

@@ -25,7 +25,7 @@ constexpr Font label_font = Font::sans_bold;
 constexpr double label_height = 8;  // capitals, px
 
 // The plate fills the picture but for 1 px at the left, top and bottom and 4 px at the right.
-constexpr Box plate_box{1, 1, plate_size.x - 4.0, plate_size.y - 1.0};
+constexpr Box plate_box{.left = 1, .top = 1, .right = plate_size.x - 4.0, .bottom = plate_size.y - 1.0};
 constexpr double plate_corner = 6;
 
 // The boss, by radius from its centre, outside in.
@@ -121,7 +121,8 @@ void draw_label(cairo_t* cr, const DialText& label) {
         const double w = scale * (ink.right - ink.left) / (ink.bottom - ink.top);
         const double mid = (extent.left + extent.right) / 2;
         const double top = i == 0 ? extent.top : extent.bottom - label_height;
-        text_in_box(cr, label_font, words[i], {mid - w / 2, top, mid + w / 2, top + label_height}, lettering);
+        text_in_box(cr, label_font, words[i],
+                    {.left = mid - w / 2, .top = top, .right = mid + w / 2, .bottom = top + label_height}, lettering);
     }
 }
 

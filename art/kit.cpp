@@ -345,7 +345,11 @@ void text_fitted(cairo_t* cr, Font font, std::string_view text, Box box, Colour 
     const double w = ink.right - ink.left, h = ink.bottom - ink.top;
     const double scale = std::min((box.right - box.left) / w, (box.bottom - box.top) / h);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    text_in_box(cr, font, text, {cx - w * scale / 2, cy - h * scale / 2, cx + w * scale / 2, cy + h * scale / 2},
+    text_in_box(cr, font, text,
+                {.left = cx - w * scale / 2,
+                 .top = cy - h * scale / 2,
+                 .right = cx + w * scale / 2,
+                 .bottom = cy + h * scale / 2},
                 colour);
 }
 
@@ -353,7 +357,8 @@ void text_centred(cairo_t* cr, Font font, double size, std::string_view text, do
                   Colour colour) {
     const Box ink = text_ink(font, size, text);
     const double w = ink.right - ink.left, h = ink.bottom - ink.top;
-    text_in_box(cr, font, text, {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2}, colour);
+    text_in_box(cr, font, text, {.left = cx - w / 2, .top = cy - h / 2, .right = cx + w / 2, .bottom = cy + h / 2},
+                colour);
 }
 
 double clear_start(std::span<const DialText> texts, Font font, DialPoint pivot, double degrees, double r_in,

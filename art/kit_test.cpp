@@ -179,9 +179,9 @@ TEST(Needle, EdgesBlendTowardsTheDialAndTheOutlineMirrorsAboutThePivotRow) {
     const NeedlePart parts[] = {
         // 6 px tall about the pivot row (edges half covered); a bump only above it
         // and a sliver at the end, less than half a pixel tall.
-        solid([](cairo_t* cr) { rectangle(cr, {0, 1.5, 10, 7.5}); }, blade),
-        solid([](cairo_t* cr) { rectangle(cr, {4, 0.5, 6, 1.5}); }, blade),
-        solid([](cairo_t* cr) { rectangle(cr, {10, 4.35, 12, 4.65}); }, blade),
+        solid([](cairo_t* cr) { rectangle(cr, {.left = 0, .top = 1.5, .right = 10, .bottom = 7.5}); }, blade),
+        solid([](cairo_t* cr) { rectangle(cr, {.left = 4, .top = 0.5, .right = 6, .bottom = 1.5}); }, blade),
+        solid([](cairo_t* cr) { rectangle(cr, {.left = 10, .top = 4.35, .right = 12, .bottom = 4.65}); }, blade),
     };
     const Image image = draw_needle({12, 9}, pivot, dial, parts);
     // Halfway from the dial to the blade, to within rounding.

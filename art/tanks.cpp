@@ -92,7 +92,12 @@ void numeral_at(cairo_t* cr, DialPoint pivot, double direction, double needle_di
 // Caption centred on the pivots' column, its ink filling the rows top to bottom.
 void caption(cairo_t* cr, const tanks::Caption& c, double column) {
     constexpr double half_width = 30;
-    text_fitted(cr, font, c.text, {column - half_width, double(c.top), column + half_width, c.bottom + 1.0}, white);
+    text_fitted(cr, font, c.text,
+                {.left = column - half_width,
+                 .top = double(c.top),
+                 .right = column + half_width,
+                 .bottom = c.bottom + 1.0},
+                white);
 }
 
 // ---- MAIN ------------------------------------------------------------------------
