@@ -26,8 +26,9 @@ std::vector<Picture> joined_registry() {
 
 std::vector<DrawFunction> all_draw_functions() {
     std::vector<DrawFunction> drawings;
-    for (std::span<const DrawFunction> file : {airspeed_draw_functions(), tanks_draw_functions(), temps_draw_functions(), brake_draw_functions(),
-                                          fuel_selector_draw_functions(), vaskfuel_draw_functions()})
+    for (std::span<const DrawFunction> file :
+         {airspeed_draw_functions(), tanks_draw_functions(), temps_draw_functions(), brake_draw_functions(),
+          fuel_selector_draw_functions(), vaskfuel_draw_functions()})
         drawings.insert(drawings.end(), file.begin(), file.end());
     return drawings;
 }
@@ -40,12 +41,13 @@ std::vector<Picture> join(std::span<const pictures::Row> rows, std::span<const D
     for (const DrawFunction& d : drawings)
         if (!drawn_row(d.id))
             faults.push_back("a draw function in art/ draws " + id_text(d.id) +
-                             ", which is no row of gauges/pictures.h that repeats nothing");
+                             ", which gauges/pictures.h has no row for or gives as a repeat of another picture");
     std::vector<Picture> table;
     for (const pictures::Row& row : rows) {
         const uint32_t source = row.same_as ? row.same_as : row.id;
-        const auto count = std::count_if(drawings.begin(), drawings.end(), [&](const DrawFunction& d) { return d.id == source; });
-        const auto drawing = std::find_if(drawings.begin(), drawings.end(), [&](const DrawFunction& d) { return d.id == source; });
+        const auto of_source = [source](const DrawFunction& d) { return d.id == source; };
+        const auto count = std::count_if(drawings.begin(), drawings.end(), of_source);
+        const auto drawing = std::find_if(drawings.begin(), drawings.end(), of_source);
         if (!row.same_as && count != 1)
             faults.push_back("picture " + id_text(row.id) + " (" + row.name + ") has " +
                              (count ? std::to_string(count) + " draw functions" : std::string("no draw function")) +
