@@ -185,8 +185,6 @@ std::string format_dial(uint32_t token, double value) {
     return shown;
 }
 
-std::span<const KeyEvent> key_events() { return events; }
-
 const KeyEvent* find_event(uint32_t id) {
     for (const KeyEvent& event : events)
         if (event.id == id) return &event;

@@ -74,7 +74,6 @@ struct KeyEvent {
     std::string_view name;   // e.g. "fuel selector to NOSE RIGHT"
 };
 
-std::span<const KeyEvent> key_events();
 const KeyEvent* find_event(uint32_t id);
 // "65960 (fuel selector to NOSE RIGHT)", or "65999" when unknown.
 std::string describe_event(uint32_t id);

@@ -499,9 +499,4 @@ void validate_gauges(const Module& module) {
     }
 }
 
-void validate_module(const Module& module) {
-    validate_exports(module);
-    validate_gauges(module);
-}
-
 }  // namespace bench

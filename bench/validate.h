@@ -62,8 +62,4 @@ void validate_gauges(const Module& module);
 // the DLL it needs that cannot be found, a start-up routine that faulted.
 std::string load_failure(const std::string& file, DWORD error);
 
-// Checks every record of the module reachable from Linkage and ImportTable.
-// Throws Error "PATH: GAUGE: RECORD: FIELD what was found" on the first fault.
-void validate_module(const Module& module);
-
 }  // namespace bench
