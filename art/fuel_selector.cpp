@@ -15,8 +15,6 @@ namespace {
 
 using namespace fuel_selector;
 
-constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
 // ---- the plate -----------------------------------------------------------------
 
 constexpr Colour slate = rgb(42, 48, 66);
@@ -160,7 +158,7 @@ EdgeDistance edge_distance(Along p, double reach) {
     const double cu = reach - lever_tip_corner, cv = half_width - lever_tip_corner;
     if (p.u > cu && std::fabs(p.v) > cv) {
         const double du = p.u - cu, dv = std::fabs(p.v) - cv;
-        const double normal = std::atan2(dv, du) * 180 / std::numbers::pi;
+        const double normal = degrees(std::atan2(dv, du));
         return {lever_tip_corner - std::hypot(du, dv), p.v < 0 ? 360 - normal : normal};
     }
     EdgeDistance e{side, p.v < 0 ? 270.0 : 90.0};

@@ -118,7 +118,7 @@ DialPoint dial_point(DialPoint pivot, double degrees, double radius) {
 }
 
 double ray_to_circle(DialPoint from, double degrees, DialPoint c, double radius) {
-    const double rad = degrees * std::numbers::pi / 180.0;
+    const double rad = radians(degrees);
     const double ux = std::sin(rad), uy = -std::cos(rad);
     const double dx = from.x - c.x, dy = from.y - c.y;
     const double along = dx * ux + dy * uy;
@@ -132,7 +132,7 @@ double scale_direction(std::span<const NonlinearityPoint> rows, Point pivot, dou
 // ---- paths -------------------------------------------------------------------
 
 namespace {
-double cairo_angle(double degrees) { return (degrees - 90.0) * std::numbers::pi / 180.0; }
+double cairo_angle(double degrees) { return radians(degrees - 90.0); }
 }  // namespace
 
 void circle(cairo_t* cr, DialPoint c, double radius) {

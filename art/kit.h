@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,10 @@ struct Box {
 constexpr Box pixel_box(PixelRect r) {
     return {.left = double(r.left), .top = double(r.top), .right = r.right + 1.0, .bottom = r.bottom + 1.0};
 }
+
+// Angles in radians for cairo and the maths library, and back.
+constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+constexpr double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 DialPoint dial_point(DialPoint pivot, double degrees, double radius);
 

@@ -34,10 +34,6 @@ constexpr Font font = Font::sans_bold;
 constexpr double tick_width = 1.8;
 constexpr double hook_width = 3.0;
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
-double degrees(double radians) { return radians * 180 / std::numbers::pi; }
-
-
 // A piece of arc band about `c`, clockwise from `from` to `to` (to > from).
 void band(cairo_t* cr, DialPoint c, double inner, double outer, double from, double to, Colour colour) {
     cairo_new_path(cr);

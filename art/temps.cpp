@@ -16,6 +16,8 @@ namespace {
 
 constexpr Colour scale_grey = rgb(180, 187, 181);  // arc and marks
 constexpr Colour near_white = rgb(223, 224, 225);  // numerals and words
+constexpr Colour oil_dial = rgb(57, 65, 73);
+constexpr Colour rad_dial = rgb(58, 66, 74);  // also what the shared needle's edges blend towards
 constexpr Font numeral_font = Font::sans_bold;
 constexpr double arc_width = 1.25;
 constexpr double mark_width = 1.5;
@@ -164,7 +166,7 @@ Image oil_face() {
         .dial_radius = oiltemp::dial_radius,
         .bezel_outer = oiltemp::bezel_outer,
         .arc_radius = oiltemp::arc_radius,
-        .dial = rgb(57, 65, 73),
+        .dial = oil_dial,
         .bezel = copper,
     });
 }
@@ -178,7 +180,7 @@ Image rad_face() {
         .dial_radius = radtemp::dial_radius,
         .bezel_outer = radtemp::bezel_outer,
         .arc_radius = radtemp::arc_radius,
-        .dial = rgb(58, 66, 74),
+        .dial = rad_dial,
         .bezel = black_bezel,
     });
 }
@@ -189,9 +191,8 @@ Image rad_face() {
 // beside it, full height over most of its length, its end corners cut.
 Image oil_needle() {
     const Point pivot = temps::needle_pivot;
-    const double axis = pivot.y + 0.5, full = pivot.y + 0.5;
+    const double axis = pivot.y + 0.5, full = temps::needle_size.y / 2.0;  // half-height of the full blade
     constexpr Colour navy = rgb(0, 0, 40), rim = rgb(120, 132, 158), white = grey(255);
-    constexpr Colour dial = rgb(58, 66, 74);
     constexpr double full_from = 16, full_to = 24, tail_end = 26, neck = 1.5, widened = 36, end_from = 54,
                      tip = 59, end = 1.5;
     const auto tail = blade_path(axis, {{0, 0.5}, {full_from, full}, {full_to, full}, {full_to, full - 1},
@@ -205,7 +206,7 @@ Image oil_needle() {
         solid(tail_inside, navy),
         solid(blade_path(axis, {{tail_end, neck}, {widened, full}, {end_from, full}, {tip, end}}), white),
     };
-    return draw_needle(temps::needle_size, pivot, dial, parts);
+    return draw_needle(temps::needle_size, pivot, rad_dial, parts);
 }
 
 }  // namespace

@@ -59,12 +59,11 @@ Image face() {
     // turns inwards in a short hook that stays on the band's side of its mark.
     cairo_new_path(cr);
     dial_arc(cr, pivot, vaskfuel::band_outer, from, to);
-    cairo_arc_negative(cr, pivot.x, pivot.y, vaskfuel::band_inner, (to - 90) * std::numbers::pi / 180,
-                       (from - 90) * std::numbers::pi / 180);
+    cairo_arc_negative(cr, pivot.x, pivot.y, vaskfuel::band_inner, radians(to - 90), radians(from - 90));
     cairo_close_path(cr);
     set_colour(cr, cream);
     cairo_fill(cr);
-    const double hook_span = hook_width / vaskfuel::band_inner * 180 / std::numbers::pi;
+    const double hook_span = degrees(hook_width / vaskfuel::band_inner);
     for (double end : {from + hook_span / 2, to - hook_span / 2}) {
         cairo_new_path(cr);
         radial_line(cr, pivot, end, hook_in, vaskfuel::band_inner + 1);
