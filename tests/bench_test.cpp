@@ -5,9 +5,9 @@
 #include <limits>
 #include <sstream>
 
-#include "bench/check.h"
-#include "bench/cli.h"
-#include "bench/panel.h"
+#include "bench/sim/check.h"
+#include "bench/front/cli.h"
+#include "bench/sim/panel.h"
 #include "gauges/airspeed.h"
 #include "model/dial.h"
 #include "tests/test_module.h"

@@ -1,6 +1,6 @@
 // Backgrounds as designers save them: every uncompressed BMP layout read to
 // the same colours, the faults named, and files found as Windows finds them.
-#include "bench/bmp_file.h"
+#include "bench/core/bmp_file.h"
 
 #include "tests/panel_files.h"
 #include "tests/test_module.h"

@@ -9,8 +9,8 @@
 #include <span>
 #include <sstream>
 
-#include "bench/cli.h"
-#include "bench/run.h"
+#include "bench/front/cli.h"
+#include "bench/sim/run.h"
 #include "gauges/brake.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"

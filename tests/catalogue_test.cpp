@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/catalogue.h"
-#include "bench/run.h"
-#include "bench/values.h"
+#include "bench/core/catalogue.h"
+#include "bench/sim/run.h"
+#include "bench/core/values.h"
 #include "gauges/airspeed.h"
 #include "gauges/brake.h"
 #include "gauges/fuel_selector.h"

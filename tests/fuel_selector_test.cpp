@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "bench/run.h"
+#include "bench/sim/run.h"
 #include "gauges/fuel_selector.h"
 #include "tests/test_module.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/cli.h"
-#include "bench/run.h"
+#include "bench/front/cli.h"
+#include "bench/sim/run.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 

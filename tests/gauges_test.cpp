@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/check.h"
+#include "bench/sim/check.h"
 #include "gauges/airspeed.h"
 #include "gauges/brake.h"
 #include "gauges/fuel_selector.h"

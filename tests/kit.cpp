@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "bench/cli.h"
+#include "bench/front/cli.h"
 #include "tests/test_module.h"
 
 namespace {

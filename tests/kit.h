@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/host.h"
+#include "bench/sim/host.h"
 #include "model/pixel_rect.h"
 
 // ---- FPU exceptions -----------------------------------------------------------

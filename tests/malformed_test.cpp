@@ -12,8 +12,8 @@
 #include <functional>
 #include <sstream>
 
-#include "bench/cli.h"
-#include "bench/validate.h"
+#include "bench/front/cli.h"
+#include "bench/sim/validate.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/check.h"
-#include "bench/draw.h"
-#include "bench/run.h"
+#include "bench/sim/check.h"
+#include "bench/core/draw.h"
+#include "bench/sim/run.h"
 #include "gauges/fuel_selector.h"
 #include "gauges/tanks.h"
 #include "gauges/vaskfuel.h"

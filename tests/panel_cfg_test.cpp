@@ -1,7 +1,7 @@
 // Reading panel.cfg files as designers write them: each row one quirk of the
 // format, the file read back as a one-line summary of its windows, gauge lines
 // and findings.
-#include "bench/panel_cfg.h"
+#include "bench/core/panel_cfg.h"
 
 #include <cstdio>
 #include <filesystem>

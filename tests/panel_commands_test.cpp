@@ -2,10 +2,10 @@
 // finding and drawn as the panel sheet draws the gauges; panel --cfg and
 // check --cfg on good and bad files; a dropped file turned into the view
 // command line.
-#include "bench/cfg_commands.h"
+#include "bench/designer/cfg_commands.h"
 
-#include "bench/notes.h"
-#include "bench/panel_window.h"
+#include "bench/sim/notes.h"
+#include "bench/designer/panel_window.h"
 #include "tests/kit.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"

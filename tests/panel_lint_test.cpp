@@ -1,8 +1,8 @@
 // The panel lint: one panel.cfg per finding, each finding at its line, errors
 // apart from warnings; and a clean panel with none.
-#include "bench/panel_lint.h"
+#include "bench/designer/panel_lint.h"
 
-#include "bench/check.h"
+#include "bench/sim/check.h"
 
 #include "tests/panel_files.h"
 #include "tests/test_module.h"

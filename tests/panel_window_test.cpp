@@ -2,9 +2,9 @@
 // cockpit texture), this module's gauges at their own size, stretched and at
 // a width alone, another module's gauges as placeholders, and clicks on a
 // scaled fuel cock reaching the label under the pointer.
-#include "bench/panel_window.h"
+#include "bench/designer/panel_window.h"
 
-#include "bench/draw.h"
+#include "bench/core/draw.h"
 #include "gauges/fuel_selector.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/draw.h"
-#include "bench/run.h"
+#include "bench/core/draw.h"
+#include "bench/sim/run.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 

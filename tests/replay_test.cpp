@@ -8,10 +8,10 @@
 #include <sstream>
 #include <filesystem>
 
-#include "bench/catalogue.h"
-#include "bench/cli.h"
+#include "bench/core/catalogue.h"
+#include "bench/front/cli.h"
 #include "model/dial.h"
-#include "bench/replay.h"
+#include "bench/sim/replay.h"
 #include "tests/test_module.h"
 
 #define STB_IMAGE_IMPLEMENTATION

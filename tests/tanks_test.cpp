@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/check.h"
+#include "bench/sim/check.h"
 #include "gauges/tanks.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/cli.h"
+#include "bench/front/cli.h"
 #include "gauges/temps.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"

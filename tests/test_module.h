@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "bench/host.h"
+#include "bench/sim/host.h"
 #include "tests/kit.h"
 
 const bench::Module& module_under_test();

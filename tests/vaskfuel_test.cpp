@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/check.h"
+#include "bench/sim/check.h"
 #include "gauges/vaskfuel.h"
 #include "model/dial.h"
 #include "resources/resource_ids.h"

@@ -1,0 +1,57 @@
+// Files as the bench reads and writes them. Paths are UTF-8 inside the bench,
+// whatever the system's code page.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace bench {
+
+// The path of a UTF-8 file name, for the standard library's file calls.
+std::filesystem::path file_path(const std::string& utf8);
+
+// The whole of a file's bytes. Throws Error "PATH: cannot read this WHAT
+// (does it exist?)", or that it is a folder.
+std::string read_file(const std::string& path, const std::string& what);
+
+// A file written whole or not at all: the bytes go to a temporary file in the
+// target's folder, ~NAME.ID.part (ID: this process's id), renamed over the
+// target by finish(). Destroyed unfinished, it removes the temporary file, so
+// a failed write leaves the old file as it was. What earlier killed writes of
+// the same target left (remove_stale_parts) goes first.
+// `what` names the file in errors ("picture", "values file").
+class AtomicFile {
+public:
+    AtomicFile(const std::string& path, const std::string& what);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+    // Throws Error naming the file when the bytes cannot all be written.
+    void write(const void* data, size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    // Renames the temporary file over the target. Throws Error if it cannot.
+    void finish();
+
+private:
+    std::string path_, what_, temporary_;
+    std::ofstream file_;
+    bool open_ = false;
+};
+
+// Writes `bytes` to `path` through an AtomicFile.
+void write_file(const std::string& path, std::string_view bytes, const std::string& what);
+
+// Removes the temporary files that killed writes of `name` left in `folder`
+// ("" or ending in '/' or '\'): exactly ~NAME.ID.part, ID the decimal id of a
+// process that no longer runs.
+void remove_stale_parts(const std::string& folder, const std::string& name);
+
+// Supplied by the platform layer (one definition for Windows, one for POSIX).
+unsigned current_process_id();
+// Whether a process of this id runs; one that cannot be looked at counts as running.
+bool process_runs(unsigned id);
+
+}  // namespace bench

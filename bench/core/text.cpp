@@ -1,0 +1,34 @@
+#include "bench/core/text.h"
+
+namespace bench {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::string_view trim(std::string_view text, size_t* lead) {
+    size_t skipped = 0;
+    while (skipped < text.size() && blank(text[skipped])) ++skipped;
+    text.remove_prefix(skipped);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (lead) *lead = skipped;
+    return text;
+}
+
+std::vector<Field> split_commas(std::string_view line) {
+    std::vector<Field> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = line.find(',', start);
+        size_t lead = 0;
+        const std::string_view text =
+            trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), &lead);
+        fields.push_back({text, start, start + lead});
+        if (comma == std::string_view::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,32 @@
+// The commands on a designer's panel.cfg: `panel --cfg` draws its windows,
+// `check --cfg` lints it with the module; and the Windows habit of starting
+// the program with one dropped file.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/front/options.h"
+
+namespace bench {
+
+// panel MODULE --cfg PANEL.CFG [--window NAME | --all-windows] -o FILE.png
+int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& err);
+
+// check MODULE --cfg PANEL.CFG: every finding, then the needle check of this
+// module's gauges on the panel; 1 on an error or a miss.
+int check_cfg(const Options& options, std::ostream& out);
+
+// A command line that starts with an existing file, as when a file is dropped
+// on the program: a module (.gau, .dll) is shown in the live window, a
+// panel.cfg with the module found for it, beside the panel.cfg or in
+// `program_folder`: the first module its gauge lines name that is there. Any
+// arguments after the file are the window's options. Returns the view command
+// line, nullopt when `args` does not start with such a file. Throws Error
+// naming where it looked when no module is found.
+std::optional<std::vector<std::string>> dropped_file(const std::vector<std::string>& args,
+                                                     const std::string& program_folder);
+
+}  // namespace bench

@@ -1,0 +1,211 @@
+#include "bench/designer/panel_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bench/core/bmp_file.h"
+#include "bench/core/draw.h"
+#include "bench/sim/panel.h"
+
+namespace bench {
+
+namespace {
+
+constexpr uint32_t placeholder_colour = 0xf0c040;  // another module's gauge
+constexpr uint32_t unknown_colour = 0xff5050;      // a gauge this module does not have
+constexpr int marker_reach = 4;                    // half the cross drawn for a gauge without a size
+
+void blend_at(Image& canvas, int x, int y, const Pixel& over) {
+    if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height) blend(canvas.at(x, y), over);
+}
+
+std::string strip_module_ending(const std::string& name) {
+    const std::string low = lower(name);
+    if (low.ends_with(".gau") || low.ends_with(".dll")) return name.substr(0, name.size() - 4);
+    return name;
+}
+
+// The background: file_1024= when it can be found, else file=.
+void read_background(WindowLayout& layout) {
+    const WindowSection& window = *layout.window;
+    std::vector<const KeyValue*> candidates;
+    if (window.file_1024) candidates.push_back(&*window.file_1024);
+    if (window.file) candidates.push_back(&*window.file);
+    std::string tried;
+    for (const KeyValue* entry : candidates) {
+        std::optional<std::string> found;
+        try {
+            found = find_file(layout.cfg->folder, entry->value);
+        } catch (const Error& error) {
+            layout.findings.push_back({Severity::error, entry->line, entry->key + "=" + error.what()});
+            return;
+        }
+        if (!found) {
+            std::string name = layout.cfg->folder + entry->value;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            tried += (tried.empty() ? "" : ", ") + name;
+            layout.files.push_back(name);
+            continue;
+        }
+        layout.files.push_back(*found);
+        try {
+            layout.background = read_bmp_file(*found);
+            layout.background_path = *found;
+        } catch (const Error& error) {
+            layout.findings.push_back({Severity::error, entry->line, entry->key + "=" + entry->value + ": " + error.what()});
+            return;
+        }
+        if (!tried.empty())
+            layout.findings.push_back({Severity::warning, candidates.front()->line,
+                                       candidates.front()->key + "=" + candidates.front()->value +
+                                           " is not there (looked for " + tried + ", in any case); " + entry->key +
+                                           "=" + entry->value + " is used"});
+        return;
+    }
+    if (!candidates.empty())
+        layout.findings.push_back({Severity::error, candidates.back()->line,
+                                   "the background is missing: looked for " + tried +
+                                       " (names in any case); put the picture there or correct the name"});
+}
+
+void size_window(WindowLayout& layout) {
+    const WindowSection& window = *layout.window;
+    const Bitmap* background = layout.background ? &*layout.background : nullptr;
+    if (window.size_mm) {
+        layout.units_width = window.size_mm->width;
+        if (window.size_mm->height)
+            layout.units_height = *window.size_mm->height;
+        else if (background)
+            layout.units_height = layout.units_width * background->height / background->width;
+        else if (window.pixel_size)
+            layout.units_height = layout.units_width * *window.pixel_size->height / window.pixel_size->width;
+        else
+            layout.units_height = layout.units_width;
+    } else if (background) {
+        layout.units_width = background->width, layout.units_height = background->height;
+    } else if (window.pixel_size) {
+        layout.units_width = window.pixel_size->width, layout.units_height = *window.pixel_size->height;
+    } else {
+        layout.findings.push_back({Severity::error, window.line,
+                                   "[" + window.section + "] has no size_mm= and no background to take its size from; add "
+                                   "size_mm=W,H (the units of its gauge positions)"});
+        layout.units_width = 640, layout.units_height = 480;
+    }
+    double width = layout.units_width, height = layout.units_height;
+    if (background)
+        width = background->width, height = background->height;
+    else if (window.pixel_size)
+        width = window.pixel_size->width, height = *window.pixel_size->height;
+    if (width > bmp_max_side || height > bmp_max_side) {
+        layout.findings.push_back({Severity::error, window.line,
+                                   "[" + window.section + "] would be a picture of " + std::to_string(int(width)) + " x " +
+                                       std::to_string(int(height)) + " pixels; the bench draws up to " +
+                                       std::to_string(bmp_max_side) + " each way"});
+        width = std::min(width, double(bmp_max_side)), height = std::min(height, double(bmp_max_side));
+    }
+    layout.width = std::max(1, int(std::lround(width)));
+    layout.height = std::max(1, int(std::lround(height)));
+}
+
+// A rectangle outline, `ink` 1 px wide, and its fill; only what is on the canvas.
+void draw_box(Image& canvas, int x0, int y0, int x1, int y1, uint32_t ink) {
+    const Pixel fill = opaque(ink, 0.22f), edge = opaque(ink);
+    for (int y = std::max(y0, 0); y <= std::min(y1, canvas.height - 1); ++y)
+        for (int x = std::max(x0, 0); x <= std::min(x1, canvas.width - 1); ++x)
+            blend_at(canvas, x, y, x == x0 || x == x1 || y == y0 || y == y1 ? edge : fill);
+}
+
+void draw_placeholder(Image& canvas, const WindowLayout& layout, const PlacedGauge& placed) {
+    const uint32_t ink = placed.ours ? unknown_colour : placeholder_colour;
+    const int x = to_pixel(std::round(placed.x * layout.kx())), y = to_pixel(std::round(placed.y * layout.ky()));
+    const std::string label = placed.line->module + "!" + placed.line->gauge + (placed.ours ? " ?" : "");
+    if (!placed.sized) {
+        for (int d = -marker_reach; d <= marker_reach; ++d) {
+            blend_at(canvas, x + d, y, opaque(ink));
+            blend_at(canvas, x, y + d, opaque(ink));
+        }
+        draw_text(canvas, x + marker_reach + 2, y - 3, label, ink);
+        return;
+    }
+    const int x1 = to_pixel(std::round((placed.x + placed.width) * layout.kx())) - 1;
+    const int y1 = to_pixel(std::round((placed.y + placed.height) * layout.ky())) - 1;
+    draw_box(canvas, x, y, std::max(x, x1), std::max(y, y1), ink);
+    draw_text(canvas, x + 3, y + 3, label, ink);
+}
+
+}  // namespace
+
+std::string module_name(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return strip_module_ending(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+Placement WindowLayout::placement(const PlacedGauge& gauge) const {
+    return fit(gauge.frame, gauge.x * kx(), gauge.y * ky(), gauge.width * kx(), gauge.height * ky());
+}
+
+WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures) {
+    WindowLayout layout;
+    layout.cfg = &cfg, layout.window = &window;
+    read_background(layout);
+    size_window(layout);
+    layout.colour = window.background_colour;
+    const std::string ours = module ? module_name(module->path) : std::string();
+    std::vector<GaugeHeader*> known = module ? gauges(*module) : std::vector<GaugeHeader*>();
+    for (const GaugeLine& line : window.gauges) {
+        PlacedGauge placed;
+        placed.line = &line, placed.ours = module && same_name(strip_module_ending(line.module), ours);
+        placed.x = line.x, placed.y = line.y;
+        if (placed.ours)
+            for (GaugeHeader* gauge : known)
+                if (line.gauge == gauge->name) placed.gauge = gauge;
+        if (placed.gauge) {
+            layout.runs.push_back(start_gauge(placed.gauge, pictures));
+            placed.run = int(layout.runs.size()) - 1;
+            placed.frame = gauge_frame(layout.runs.back(), pictures);
+            placed.sized = true;
+            placed.width = line.width.value_or(placed.frame.width);
+            placed.height = line.height ? *line.height
+                            : line.width ? *line.width * placed.frame.height / placed.frame.width
+                                         : placed.frame.height;
+        } else if (line.width) {
+            placed.sized = true;
+            placed.width = *line.width;
+            placed.height = line.height.value_or(*line.width);
+        }
+        layout.gauges.push_back(placed);
+    }
+    return layout;
+}
+
+Image draw_window(const WindowLayout& layout, Pictures& pictures) {
+    Image canvas(layout.width, layout.height, opaque(layout.colour.value_or(panel_colour)));
+    if (layout.background) {
+        Image background(layout.background->width, layout.background->height);
+        for (size_t i = 0; i < background.pixels.size(); ++i) background.pixels[i] = opaque(layout.background->pixels[i]);
+        draw_stretched(canvas, background, 0, 0, double(layout.width) / background.width,
+                       double(layout.height) / background.height);
+    }
+    for (const PlacedGauge& placed : layout.gauges) {
+        if (placed.run >= 0)
+            draw_placed(layout.runs[size_t(placed.run)], pictures, canvas, placed.frame, layout.placement(placed));
+        else
+            draw_placeholder(canvas, layout, placed);
+    }
+    return canvas;
+}
+
+std::optional<GaugeHit> gauge_at(const WindowLayout& layout, int px, int py) {
+    for (size_t i = layout.gauges.size(); i-- > 0;) {
+        const PlacedGauge& placed = layout.gauges[i];
+        if (placed.run < 0) continue;
+        const Placement at = layout.placement(placed);
+        const double cx = px + 0.5, cy = py + 0.5;
+        if (cx < at.x || cy < at.y || cx >= at.x + placed.frame.width * at.kx || cy >= at.y + placed.frame.height * at.ky)
+            continue;
+        return GaugeHit{.gauge = i, .point = to_gauge(placed.frame, at, px, py)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace bench

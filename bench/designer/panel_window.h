@@ -1,0 +1,76 @@
+// One window of a panel.cfg laid out as the simulator shows it.
+//
+// - The window's coordinate space is size_mm: every gauge position and size
+//   is in its units. Without size_mm it is the background's size in pixels
+//   (else pixel_size); with a width alone the height follows the background's
+//   aspect (else pixel_size's; else it is square).
+// - The picture has the background's pixel resolution (else pixel_size's,
+//   else size_mm taken as pixels); the background fills it, else the
+//   Background_color, else the bench's backdrop.
+// - A gauge of the loaded module (its module named by file name without
+//   regard to case, any path before it and a .gau or .dll ending ignored) is
+//   drawn live, its background stretched over its rectangle: with no size the
+//   background's size in window units; with a width alone the height follows
+//   the background's aspect. Gauges of other modules are labelled boxes (a
+//   square with a width alone), or a marker where they have no size.
+// - Gauges are drawn in file order, later ones over earlier ones.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/core/panel_cfg.h"
+#include "bench/sim/scaled.h"
+
+namespace bench {
+
+struct PlacedGauge {
+    const GaugeLine* line = nullptr;
+    bool ours = false;             // the line names the loaded module
+    GaugeHeader* gauge = nullptr;  // ours, and the module has that gauge
+    int run = -1;                  // its GaugeRun in the layout
+    GaugeFrame frame;              // its background, for a gauge drawn live
+    bool sized = false;            // false: a marker for a foreign gauge without a size
+    double x = 0, y = 0, width = 0, height = 0;  // window units
+};
+
+struct WindowLayout {
+    const PanelCfg* cfg = nullptr;
+    const WindowSection* window = nullptr;
+    double units_width = 1, units_height = 1;  // the coordinate space (size_mm)
+    int width = 1, height = 1;                 // the picture, in pixels
+    std::optional<Bitmap> background;
+    std::string background_path;  // the file read
+    std::vector<std::string> files;  // the background files read or looked for, to watch
+    std::optional<unsigned> colour;
+    std::vector<PlacedGauge> gauges;  // in file order
+    std::vector<GaugeRun> runs;
+    std::vector<Finding> findings;  // what laying it out found: a background missing or unreadable, no size
+
+    double kx() const { return width / units_width; }  // pixels per unit
+    double ky() const { return height / units_height; }
+    // Where a gauge drawn live lies in the picture.
+    Placement placement(const PlacedGauge& gauge) const;
+};
+
+// Lays the window out. Gauges of `module` (may be null: all are foreign)
+// start as start_gauge() starts them. Never throws for faults of the
+// panel.cfg or its background: they become findings.
+WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures);
+
+// Draws the window as its gauges stand now.
+Image draw_window(const WindowLayout& layout, Pictures& pictures);
+
+// The gauge drawn live under picture pixel (px, py), the topmost one, and the
+// point of its own coordinates there.
+struct GaugeHit {
+    size_t gauge = 0;  // index into layout.gauges
+    Point point{0, 0};
+};
+std::optional<GaugeHit> gauge_at(const WindowLayout& layout, int px, int py);
+
+// "Brenik" for "build/Brenik.gau": the name panel.cfg lines give a module by.
+std::string module_name(const std::string& path);
+
+}  // namespace bench

@@ -1,0 +1,414 @@
+#include "bench/front/cli.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+#include "bench/core/catalogue.h"
+#include "bench/designer/cfg_commands.h"
+#include "bench/sim/check.h"
+#include "bench/sim/notes.h"
+#include "bench/sim/panel.h"
+#include "bench/sim/replay.h"
+#include "bench/sim/scaled.h"
+#include "bench/core/values.h"
+#include "model/dial.h"
+
+namespace bench {
+
+namespace {
+
+
+// "156x156", or for a gauge drawn wider than its background
+// "156x156 background, 165x156 drawn (background at (9, 0))".
+std::string size_text(const GaugeRun& run, Pictures& pictures) {
+    const ElementHeader* background = run.elements.front().element;
+    const Bitmap& bitmap = pictures.get(background->resource_id);
+    char text[160];
+    if (run.width == bitmap.width && run.height == bitmap.height && !background->position.x && !background->position.y)
+        std::snprintf(text, sizeof text, "%dx%d", bitmap.width, bitmap.height);
+    else
+        std::snprintf(text, sizeof text, "%dx%d background, %dx%d drawn (background at (%d, %d))", bitmap.width,
+                      bitmap.height, run.width, run.height, int(background->position.x), int(background->position.y));
+    return text;
+}
+
+// ---- list ------------------------------------------------------------------
+
+// The tokens an element reads: its source variable, and those its value
+// function refreshes itself through host_read_var (found by calling it once).
+template <typename Call>
+std::string tokens_read(uint32_t source, Call call, bool& fine) {
+    std::string text = source ? "token " + token_with_name(source) : "no source variable";
+    const size_t before = service_log().reads.size();
+    try {
+        call();
+    } catch (const Error& error) {
+        fine = false;
+        return text + "; FAILED: " + error.what();
+    }
+    std::vector<uint32_t> own;
+    for (size_t i = before; i < service_log().reads.size(); ++i) {
+        const uint32_t token = service_log().reads[i].token;
+        if (std::find(own.begin(), own.end(), token) == own.end()) own.push_back(token);
+    }
+    for (size_t i = 0; i < own.size(); ++i)
+        text += (i > 0 ? ", " : own.size() > 1 ? "; its value function reads tokens " : "; its value function reads token ") +
+                token_with_name(own[i]);
+    return text;
+}
+
+// Returns false if a value function failed.
+bool list(const Module& module, std::ostream& out) {
+    bool fine = true;
+    char line[256];
+    Pictures pictures{.module = &module, .bitmaps = {}};
+    for (GaugeHeader* gauge : gauges(module)) {
+        const GaugeRun run = start_gauge(gauge, pictures);
+        out << gauge->name << "  " << size_text(run, pictures) << "\n";
+        for (const ElementState& state : run.elements) {
+            const ElementHeader* element = state.element;
+            std::snprintf(line, sizeof line, "  %-12s at (%d, %d)", describe(*element).c_str(), int(element->position.x),
+                          int(element->position.y));
+            out << line;
+            if (element->kind == element_needle) {
+                auto* needle = reinterpret_cast<NeedleElement*>(state.element);
+                std::snprintf(line, sizeof line, ", pivot offset (%d, %d), %u calibration rows, %d deg per update, reads %s",
+                              int(element->pivot_offset.x), int(element->pivot_offset.y),
+                              unsigned(needle->calibration_rows), int(needle->max_travel),
+                              tokens_read(needle->source.token, [&] { call_value_function(*needle); }, fine).c_str());
+                out << line;
+            } else if (element->kind == element_icon) {
+                auto* icon = reinterpret_cast<IconElement*>(state.element);
+                std::snprintf(line, sizeof line, ", switch mode %u, %u frames, reads %s", unsigned(icon->switch_mode),
+                              unsigned(icon->frame_count),
+                              tokens_read(icon->source.token, [&] { call_value_function(*icon); }, fine).c_str());
+                out << line;
+            }
+            out << "\n";
+        }
+        std::vector<AreaLabel> labels;
+        try {
+            labels = label_areas(gauge);
+        } catch (const Error& error) {
+            fine = false;
+            out << "  mouse areas  FAILED: " << error.what() << "\n";
+        }
+        int row = 0;
+        for (const MouseRect* rect = gauge->mouse_rects; rect && rect->kind != mouse_end && row < 1000; ++rect) {
+            ++row;
+            if (rect->kind == mouse_open) {
+                std::snprintf(line, sizeof line, "  tooltip      help id 0x%04X\n", unsigned(rect->help_id));
+                out << line;
+            }
+            if (rect->kind == mouse_area) {
+                const char* label = "";
+                for (const AreaLabel& area : labels)
+                    if (area.area == rect && !area.label.empty()) label = area.label.c_str();
+                std::snprintf(line, sizeof line, "  mouse area   row %d: (%d, %d) %dx%d,%s%s%s cursor %d, flags 0x%08X%s\n",
+                              row, int(rect->box.x), int(rect->box.y), int(rect->box.width), int(rect->box.height),
+                              *label ? " " : "", label, *label ? "," : "", int(rect->cursor), unsigned(rect->mouse_flags),
+                              rect->handler ? "" : ", no handler");
+                out << line;
+            }
+        }
+    }
+    return fine;
+}
+
+// ---- click -----------------------------------------------------------------
+
+void print_click(GaugeHeader* gauge, Point point, const ClickResult& result, std::ostream& out) {
+    char line[256];
+    if (!result.area) {
+        std::snprintf(line, sizeof line, "%s: (%d, %d) is outside every active mouse area; no handler called\n",
+                      gauge->name, int(point.x), int(point.y));
+        out << line;
+        return;
+    }
+    const MouseBox& box = result.area->box;
+    std::string_view label;
+    for (const EventCall& event : result.events)
+        if (const KeyEvent* known = find_event(event.event_id)) label = known->label;
+    std::snprintf(line, sizeof line, "%s: (%d, %d) is in mouse area row %d%s%.*s (%d, %d) %dx%d; handler called with flags 0x%08X, returned %d\n",
+                  gauge->name, int(point.x), int(point.y), result.row, label.empty() ? "" : " ", int(label.size()),
+                  label.data(), int(box.x), int(box.y), int(box.width),
+                  int(box.height), unsigned(result.flags), int(result.returned));
+    out << line;
+    for (const EventCall& event : result.events) {
+        const KeyEvent* known = find_event(event.event_id);
+        std::snprintf(line, sizeof line, "  key event %u (0x%X) value %u%s%s\n", unsigned(event.event_id),
+                      unsigned(event.event_id), unsigned(event.value), known ? ": " : "",
+                      known ? std::string(known->name).c_str() : "");
+        out << line;
+    }
+    if (result.events.empty()) out << "  no key event sent\n";
+}
+
+// ---- render and panel ------------------------------------------------------
+
+
+void write(const Image& image, const Options& options, std::ostream& out) {
+    if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
+    write_picture(image, options.output, options.scale);
+    out << "wrote " << options.output << " (" << image.width * options.scale << "x" << image.height * options.scale << ")\n";
+}
+
+void describe_needles(const GaugeRun& run, int updates, std::ostream& out) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s after %d update%s%s\n", run.gauge->name, updates, updates == 1 ? "" : "s",
+                  settled(run) ? ", settled" : ", still moving");
+    out << line;
+    for (const ElementState& state : run.elements) {
+        if (state.element->kind == element_needle)
+            std::snprintf(line, sizeof line, "  %s points at %.1f deg (%.1f unwound, heading for %.1f)\n",
+                          describe(*state.element).c_str(), folded_direction(state.angle), state.angle, state.target);
+        else if (state.element->kind == element_icon)
+            std::snprintf(line, sizeof line, "  %s shows frame %d (0x%04X)\n", describe(*state.element).c_str(), state.frame,
+                          unsigned(state.element->resource_id + state.frame));
+        else
+            continue;
+        out << line;
+    }
+}
+
+int render(const Options& options, std::ostream& out, std::ostream& err) {
+    Module module = load_module(options.module);
+    GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
+    if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
+    start_values(options, module, false, err);
+    for (Point point : options.clicks) print_click(gauge, point, click(gauge, point), out);
+    Pictures pictures{.module = &module, .bitmaps = {}};
+    GaugeRun run = start_gauge(gauge, pictures);
+    int updates = 0;
+    if (options.updates)
+        for (; updates < *options.updates; ++updates) update(run);
+    else
+        updates = settle(run);
+    describe_needles(run, updates, out);
+    Image image = options.size ? draw_sized(run, pictures, options.size->first, options.size->second) : draw(run, pictures);
+    if (options.backdrop) {
+        Image behind(image.width, image.height, opaque(panel_colour));
+        for (size_t i = 0; i < image.pixels.size(); ++i) blend(behind.pixels[i], image.pixels[i]);
+        image = behind;
+    }
+    write(image, options, out);
+    return 0;
+}
+
+int panel(const Options& options, std::ostream& out, std::ostream& err) {
+    Module module = load_module(options.module);
+    if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
+    start_values(options, module, true, err);
+    Pictures pictures{.module = &module, .bitmaps = {}};
+    Panel sheet = start_panel(module, pictures);
+    for (GaugeRun& run : sheet.runs) settle(run);
+    write(draw_panel(sheet, pictures), options, out);
+    return 0;
+}
+
+// ---- check -----------------------------------------------------------------
+
+int check(const Options& options, std::ostream& out) {
+    Module module = load_module(options.module);
+    std::vector<GaugeHeader*> chosen;
+    for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));
+    if (chosen.empty()) chosen = gauges(module);
+    Pictures pictures{.module = &module, .bitmaps = {}};
+    int rows = 0, icons = 0, misses = 0;
+    for (GaugeHeader* gauge : chosen) {
+        const auto checked = check_gauge(gauge, pictures);
+        const int icons_before = icons;
+        // Icons: every frame the value function can pick must exist.
+        for (const IconCheck& icon : check_icons(gauge, module)) {
+            out << format(icon) << "\n";
+            misses += !icon.ok();
+            ++icons;
+        }
+        if (checked.empty() && icons_before == icons) {
+            // A gauge named on the command line must have something to check.
+            out << gauge->name << ": no needles or icons" << (options.gauges.empty() ? "" : "  MISS: nothing to check") << "\n";
+            misses += !options.gauges.empty();
+        }
+        for (const RowCheck& row : checked) {
+            out << format(row) << "\n";
+            ++rows;
+            misses += !row.ok();
+        }
+    }
+    char line[160];
+    if (icons)
+        std::snprintf(line, sizeof line, "%d calibration rows and %d icon%s checked, %d missed\n", rows, icons,
+                      icons == 1 ? "" : "s", misses);
+    else
+        std::snprintf(line, sizeof line, "%d calibration rows checked, %d missed\n", rows, misses);
+    out << line;
+    if (rows + icons == 0) {
+        out << "MISS: nothing to check: the gauges checked have no needles and no icons\n";
+        return 1;
+    }
+    return misses ? 1 : 0;
+}
+
+// ---- bench -----------------------------------------------------------------
+
+// Milliseconds per call of `frame`, timed over at least half a second.
+template <typename Frame>
+double time_frames(Frame frame) {
+    using clock = std::chrono::steady_clock;
+    frame();  // warm up: bitmaps decoded, needles on their way
+    int frames = 0;
+    const auto start = clock::now();
+    auto elapsed = clock::duration::zero();
+    while (frames < 20 || elapsed < std::chrono::milliseconds(500)) {
+        frame();
+        ++frames;
+        elapsed = clock::now() - start;
+    }
+    return std::chrono::duration<double, std::milli>(elapsed).count() / frames;
+}
+
+int benchmark(const Options& options, std::ostream& out, std::ostream& err) {
+    Module module = load_module(options.module);
+    start_values(options, module, false, err);
+    Pictures pictures{.module = &module, .bitmaps = {}};
+    Panel sheet = start_panel(module, pictures);
+    const Image blank = draw_panel(sheet, pictures, true);
+    Image canvas = blank;
+    // Full frames: every gauge updated (variables refreshed, value functions
+    // called, needles moved) and every element drawn, needles turned afresh
+    // each frame as the simulator redraws them.
+    const double full = time_frames([&] {
+        canvas.pixels = blank.pixels;
+        for (size_t g = 0; g < sheet.runs.size(); ++g) {
+            update(sheet.runs[g]);
+            draw(sheet.runs[g], pictures, canvas, sheet.places[g].x, sheet.places[g].y);
+        }
+    });
+    const double floor = time_frames([&] {
+        canvas.pixels = blank.pixels;
+        for (size_t g = 0; g < sheet.runs.size(); ++g) {
+            std::vector<bool> background(sheet.runs[g].elements.size(), false);
+            background[0] = true;
+            draw(sheet.runs[g], pictures, canvas, sheet.places[g].x, sheet.places[g].y, background);
+        }
+    });
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "full-panel frame (%zu gauges updated and drawn): %.3f ms\n"
+                  "backgrounds only:                          %.3f ms\n"
+                  "ratio: %.2f (goal: at most 3)\n",
+                  sheet.runs.size(), full, floor, full / floor);
+    out << line;
+    return 0;
+}
+
+// The folder gaugebench.exe (or the test program) is in.
+std::string program_folder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string text(path, length);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
+
+// ---- replay ----------------------------------------------------------------
+
+int replay(const Options& options, std::ostream& out, std::ostream& err) {
+    Module module = load_module(options.module);
+    if (options.output.empty()) throw UsageError("give the folder for the frames with -o DIR");
+    std::vector<GaugeHeader*> chosen;
+    for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));
+    const Timeline timeline = load_timeline(options.flight);
+    start_values(options, module, true, err);
+    err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
+    const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every, &err);
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s, %s to %s\n",
+                  options.flight.c_str(), timeline.end - timeline.start, written.updates, updates_per_second,
+                  written.frames, written.frames == 1 ? "" : "s", written.first.c_str(), written.last.c_str());
+    out << line;
+    return 0;
+}
+
+}  // namespace
+
+void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
+    sim_vars().clear();
+    std::vector<uint32_t> read;
+    bool known = false;
+    auto warn = [&](const std::vector<uint32_t>& given, const std::string& where) {
+        if (given.empty()) return;
+        if (!known) read = tokens_read(module), known = true;
+        err << unread_warnings(given, read, where, module.path);
+    };
+    if (!options.values.empty()) {
+        const ValueSet set = load_values(options.values);
+        std::vector<uint32_t> given;
+        for (const auto& value : set.values) given.push_back(value.first);
+        warn(given, options.values);
+        apply(set);
+    } else if (flight && !options.zero) {
+        apply(flight_values());
+    }
+    for (const auto& [token, value] : options.sets) {
+        warn({token}, "--set " + std::to_string(token));
+        set_var(token, value);
+    }
+}
+
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
+    const std::string command = args.empty() ? "" : args[0];
+    // A dropped file stands where a command would: the errors are the program's then.
+    const bool word = !command.empty() && command[0] != '-' && command.find_first_of("./\\:") == std::string::npos;
+    const std::string name = word ? "gaugebench " + command : "gaugebench";
+    try {
+        if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
+        const Options options = parse_options(args);
+        if (!options.help.empty()) {
+            out << options.help;
+            return 0;
+        }
+        set_call_time_limit(options.time_limit);
+        if (command == "list") {
+            Module module = load_module(options.module);
+            return list(module, out) ? 0 : 1;
+        }
+        if (command == "render") return render(options, out, err);
+        if (command == "panel") return options.cfg.empty() ? panel(options, out, err) : draw_cfg_windows(options, out, err);
+        if (command == "check") return options.cfg.empty() ? check(options, out) : check_cfg(options, out);
+        if (command == "bench") return benchmark(options, out, err);
+        if (command == "replay") return replay(options, out, err);
+        if (command == "notes") {
+            Module module = load_module(options.module);
+            out << install_notes(module);
+            return 0;
+        }
+        if (command == "view") {
+            if (!window) throw Error("the live window is in gaugebench.exe only");
+            return window(options, out, err);
+        }
+        // click
+        Module module = load_module(options.module);
+        GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
+        start_values(options, module, false, err);
+        print_click(gauge, options.point, click(gauge, options.point, options.flags), out);
+        // What the gauge's icons show now.
+        Pictures pictures{.module = &module, .bitmaps = {}};
+        GaugeRun run = start_gauge(gauge, pictures);
+        update(run);
+        for (const ElementState& state : run.elements)
+            if (state.element->kind == element_icon)
+                out << "  " << describe(*state.element) << " now shows frame " << state.frame << "\n";
+        return 0;
+    } catch (const UsageError& error) {
+        err << name << ": " << error.what() << " (see " << name << " --help)\n";
+        return 2;
+    } catch (const std::exception& error) {
+        err << name << ": " << error.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,69 @@
+// The one command-line parser of gaugebench, for every command and the live
+// window alike: one table of options (CLI11), one rule for each kind of value,
+// and the help generated from that table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/sim/host.h"
+
+namespace bench {
+
+// Wrong arguments: the message names the argument at fault and what to write.
+struct UsageError : Error {
+    using Error::Error;
+};
+
+// A parsed command line. Only the fields of the options the command takes can
+// differ from their defaults.
+struct Options {
+    std::string command;              // list, render, panel, click, check, bench, notes, replay or view
+    std::string module;               // MODULE
+    std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view; replay --gauges
+    Point point{};                    // click: X Y
+    std::vector<std::pair<uint32_t, double>> sets;  // --set TOKEN=VALUE, in order
+    std::vector<Point> clicks;                      // --click X,Y, in order
+    std::optional<int> updates;                     // --updates N
+    int scale = 1;                                  // --scale K
+    std::string output;                             // -o FILE.png
+    std::optional<uint32_t> flags;                  // --flags F
+    int zoom = 1;                                   // --zoom K
+    int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
+    std::string state;                              // --state FILE
+    double time_limit = 2;                          // --time-limit S: seconds a call into the module may take
+    std::string cfg;                                // --cfg PANEL.CFG: a designer's panel instead of the sheet
+    std::string window;                             // --window NAME: which of its windows
+    bool all_windows = false;                       // --all-windows: one picture per window
+    std::optional<std::pair<int, int>> size;        // --size W,H
+    bool backdrop = false;                          // --backdrop: render over the panel's colour
+    std::string values;                             // --values FILE: the set to start from
+    bool zero = false;                              // --zero: start from zeros, not the shipped flight values
+    std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
+    int every = 1;                                  // replay --every N
+    std::string save = "view.values";               // view --save FILE: where key S writes the values
+    std::string help;  // when --help or --version was given: the text to print, and nothing else is done
+};
+
+// Parses a command line (without the program name). Throws UsageError naming
+// the argument at fault; an empty line is one too.
+Options parse_options(const std::vector<std::string>& args);
+
+// The help of every command, as `gaugebench --help` prints it.
+std::string help_text();
+// "gaugebench 1.0.0", as `gaugebench --version` prints it.
+std::string version_text();
+
+// The rules for values, shared by every option and argument: integers are
+// decimal or 0x-hex and range-checked; `what` names the argument in the error.
+long long parse_integer(const std::string& text, const std::string& what, long long low, long long high);
+double parse_number(const std::string& text, const std::string& what);
+// "TOKEN=VALUE": a token from 1 to 0xFFFFFFFF and a value as the catalogue
+// reads it: any number (nan, inf and 0x-hex too), optionally in one of the
+// token's units, e.g. 416=75 C.
+std::pair<uint32_t, double> parse_setting(const std::string& text);
+
+}  // namespace bench
