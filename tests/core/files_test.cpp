@@ -1,0 +1,62 @@
+// The whole-or-nothing writer and the sweeper of what killed writes left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bench/core/error.h"
+#include "bench/core/files.h"
+#include "bench/core/location.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bench;
+
+struct Folder {
+    fs::path path = fs::temp_directory_path() / ("core_files_test." + std::to_string(current_process_id()));
+    Folder() { fs::create_directories(path); }
+    ~Folder() { fs::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+TEST(AtomicFile, ReplacesTheTargetOnlyWhenFinished) {
+    Folder folder;
+    const std::string target = folder.file("out.txt");
+    write_file(target, "old", "text");
+    {
+        AtomicFile file(target, "text");
+        file.write("new and longer");
+        EXPECT_EQ(read_file(target, "text"), "old");  // not yet
+    }  // destroyed unfinished
+    EXPECT_EQ(read_file(target, "text"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
+    write_file(target, "new", "text");
+    EXPECT_EQ(read_file(target, "text"), "new");
+}
+
+TEST(AtomicFile, RefusesAFolderAndAMissingFolder) {
+    Folder folder;
+    EXPECT_THROW(write_file(folder.path.string(), "x", "picture"), Error);
+    EXPECT_THROW(write_file(folder.file("no/such/out.png"), "x", "picture"), Error);
+    EXPECT_THROW(read_file(folder.file("missing.txt"), "values file"), Error);
+}
+
+TEST(StaleParts, RemovesOnlyThoseOfEndedProcesses) {
+    Folder folder;
+    // Process ids above any a system hands out belong to no running process.
+    const std::string ended = "~pic.png.4000000000.part", mine = "~pic.png." + std::to_string(current_process_id()) + ".part";
+    for (const std::string& name : {ended, mine, std::string("~pic.png.12x.part"), std::string("~other.png.4000000000.part")})
+        write_file(folder.file(name), "x", "part");
+    remove_stale_parts(folder.path.string() + "/", "pic.png");
+    EXPECT_FALSE(fs::exists(folder.file(ended)));
+    for (const std::string& kept : {mine, std::string("~pic.png.12x.part"), std::string("~other.png.4000000000.part")})
+        EXPECT_TRUE(fs::exists(folder.file(kept))) << kept;
+}
+
+TEST(Location, WritesOnlyTheKnownParts) {
+    EXPECT_EQ(prefix({"a.cfg", 3, 7}), "a.cfg:3:7: ");
+    EXPECT_EQ(prefix({"a.cfg", 3, 0}), "a.cfg:3: ");
+    EXPECT_EQ(prefix({"a.cfg", 0, 0}), "a.cfg: ");
+}
+
+}  // namespace
