@@ -9,6 +9,7 @@
 
 #include "bench/core/draw.h"
 #include "bench/sim/run.h"
+#include "bench/sim/utf16.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 

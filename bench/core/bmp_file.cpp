@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "bench/core/panel_cfg.h"
+#include "bench/sim/utf16.h"
 
 namespace bench {
 

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/bitmap.h"
+#include "bench/core/error.h"
 
 namespace bench {
 

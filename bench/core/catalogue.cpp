@@ -7,6 +7,9 @@
 #include <cstdio>
 
 #include "bench/core/text.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/services.h"
 
 namespace bench {
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/error.h"
+#include "bench/sim/services.h"
+#include "model/records.h"
 
 namespace bench {
 

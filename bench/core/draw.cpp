@@ -1,5 +1,7 @@
 #include "bench/core/draw.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+
+#include "bench/sim/utf16.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

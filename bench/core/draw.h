@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/bitmap.h"
+#include "bench/core/error.h"
+#include "model/records.h"
 
 namespace bench {
 

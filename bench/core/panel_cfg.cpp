@@ -9,7 +9,9 @@
 #include <iterator>
 #include <map>
 
-#include "bench/sim/host.h"
+#include "bench/core/bitmap.h"
+#include "bench/core/error.h"
+#include "bench/sim/utf16.h"
 #include "bench/core/text.h"
 
 namespace bench {

@@ -8,6 +8,11 @@
 
 #include "bench/core/catalogue.h"
 #include "bench/core/text.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/services.h"
+#include "bench/sim/utf16.h"
+#include "bench/sim/variables.h"
 
 namespace bench {
 

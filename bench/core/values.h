@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/error.h"
+#include "bench/sim/module.h"
 
 namespace bench {
 

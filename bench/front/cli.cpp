@@ -12,6 +12,8 @@
 #include "bench/sim/panel.h"
 #include "bench/sim/replay.h"
 #include "bench/sim/scaled.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/variables.h"
 #include "bench/core/values.h"
 #include "model/dial.h"
 

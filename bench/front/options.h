@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/error.h"
+#include "model/records.h"
 
 namespace bench {
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench/core/draw.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/services.h"
 
 namespace bench {
 
