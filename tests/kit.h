@@ -16,6 +16,7 @@
 
 #include "bench/sim/host.h"
 #include "model/pixel_rect.h"
+#include "tests/core/kit.h"
 
 // ---- FPU exceptions -----------------------------------------------------------
 
@@ -45,11 +46,7 @@ double call_unmasked(IconElement* icon);
 // strings given.
 int run_gaugebench(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
 
-bool contains(const std::string& text, const std::string& part);
-
-// The call throws a bench::Error whose message holds `part`; the failure gives
-// the message, or says that nothing was thrown.
-testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part);
+// contains() and throws_error() are in tests/core/kit.h.
 
 // ---- files ----------------------------------------------------------------------
 
