@@ -7,7 +7,7 @@
 
 #include "gauges/fuel_selector.h"
 #include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 namespace art {
 

@@ -16,7 +16,7 @@
 
 #include "art/dib.h"
 #include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 namespace fs = std::filesystem;
 

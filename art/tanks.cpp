@@ -9,7 +9,7 @@
 
 #include "gauges/tanks.h"
 #include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 namespace art {
 

@@ -8,7 +8,7 @@
 
 #include "gauges/temps.h"
 #include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 namespace art {
 

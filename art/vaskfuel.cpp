@@ -6,7 +6,7 @@
 
 #include "gauges/vaskfuel.h"
 #include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 namespace art {
 
