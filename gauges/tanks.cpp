@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "gauges/gauges.h"
 
 double STDCALL fuel_main_needle_cb(NeedleElement* needle);
