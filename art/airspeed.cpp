@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gauges/airspeed.h"
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "art/drawings.h"
 
 namespace art {

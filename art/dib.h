@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 
 namespace art {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "gauges/pictures.h"
 
 namespace art {

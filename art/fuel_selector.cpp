@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gauges/fuel_selector.h"
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "art/drawings.h"
 
 namespace art {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "art/dib.h"
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "art/drawings.h"
 
 namespace fs = std::filesystem;

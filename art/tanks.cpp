@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gauges/tanks.h"
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "art/drawings.h"
 
 namespace art {

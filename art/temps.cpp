@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gauges/temps.h"
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "art/drawings.h"
 
 namespace art {

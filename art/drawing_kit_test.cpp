@@ -7,7 +7,7 @@
 
 #include "gauges/airspeed.h"
 #include "art/dib.h"
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 
 namespace art {
 namespace {
