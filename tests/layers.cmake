@@ -18,7 +18,8 @@
 # Each floor may use only floors listed before it, so they cannot include each
 # other round in a cycle. A source's floor is the longest one its path starts
 # with. bench/core and tests/core are built natively: no Windows-only system
-# header there.
+# header there. And two rules of names: no two headers of one file name, and
+# each source in gauges/ beside the header of its name.
 # Usage: cmake -DSOURCE_DIR=... -P tests/layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -142,8 +143,32 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 
+# Names: no two headers of the tree share a file name, and every source in
+# gauges/ goes with the header of its name (gauges/tanks.cpp with tanks.h).
+set(header_names "")
+foreach(source IN LISTS sources)
+  get_filename_component(name ${source} NAME)
+  if(NOT name MATCHES "\\.h$")
+    continue()
+  endif()
+  string(TOLOWER "${name}" key)
+  if(DEFINED header_${key})
+    list(APPEND faults "${source}: a second header named ${name}, beside ${header_${key}}: rename one to say what it holds")
+  else()
+    set(header_${key} ${source})
+  endif()
+endforeach()
+foreach(source IN LISTS sources)
+  if(source MATCHES "^gauges/(.*)\\.cpp$")
+    set(header gauges/${CMAKE_MATCH_1}.h)
+    if(NOT EXISTS ${SOURCE_DIR}/${header})
+      list(APPEND faults "${source}: no ${header} beside it: a gauge source goes with the header of its name")
+    endif()
+  endif()
+endforeach()
+
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "Includes that break the floors of the source tree:\n  ${text}")
+  message(FATAL_ERROR "Includes and names that break the floors of the source tree:\n  ${text}")
 endif()
 message(STATUS "layers: every include stays on its floor or goes down, and the portable floors include nothing of Windows")
