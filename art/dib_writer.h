@@ -1,5 +1,6 @@
-// Windows DIB files: uncompressed, bottom-up, 8 bits with the picture's own
-// 256-colour palette or 24 bits without one.
+// Writing pictures as Windows DIB files: uncompressed, bottom-up, 8 bits with
+// the picture's own 256-colour palette (made by the quantiser below) or 24 bits
+// without one.
 #pragma once
 
 #include <array>

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "gauges/airspeed.h"
-#include "art/dib.h"
+#include "art/dib_writer.h"
 #include "art/drawing_kit.h"
 
 namespace art {

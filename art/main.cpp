@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "art/dib.h"
+#include "art/dib_writer.h"
 #include "art/drawing_kit.h"
 #include "art/drawings.h"
 
