@@ -16,7 +16,6 @@
 
 #include "bench/sim/host.h"
 #include "model/pixel_rect.h"
-#include "tests/core/kit.h"
 
 // ---- FPU exceptions -----------------------------------------------------------
 
@@ -46,7 +45,11 @@ double call_unmasked(IconElement* icon);
 // strings given.
 int run_gaugebench(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
 
-// contains() and throws_error() are in tests/core/kit.h.
+bool contains(const std::string& text, const std::string& part);
+
+// The call throws a bench::Error whose message holds `part`; the failure gives
+// the message, or says that nothing was thrown.
+testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part);
 
 // ---- files ----------------------------------------------------------------------
 

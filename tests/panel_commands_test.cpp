@@ -7,7 +7,7 @@
 #include "bench/sim/notes.h"
 #include "bench/designer/panel_window.h"
 #include "tests/kit.h"
-#include "tests/core/kit.h"
+#include "tests/panel_files.h"
 #include "tests/test_module.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "bench/sim/check.h"
 
-#include "tests/core/kit.h"
+#include "tests/panel_files.h"
 #include "tests/test_module.h"
 
 namespace {

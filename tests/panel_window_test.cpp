@@ -6,7 +6,7 @@
 
 #include "bench/core/draw.h"
 #include "gauges/fuel_selector.h"
-#include "tests/core/kit.h"
+#include "tests/panel_files.h"
 #include "tests/test_module.h"
 
 namespace {

@@ -220,7 +220,17 @@ int run_render(const Options& options, std::ostream& out, std::ostream& err, Win
 }
 
 int run_panel(const Options& options, std::ostream& out, std::ostream& err, Window) {
-    if (!options.cfg.empty()) return draw_cfg_windows(options, out, err);
+    if (!options.cfg.empty()) {
+        if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
+        return draw_cfg_windows({.module = options.module,
+                                 .cfg = options.cfg,
+                                 .window = options.window,
+                                 .all_windows = options.all_windows,
+                                 .output = options.output,
+                                 .scale = options.scale,
+                                 .start = start_of(options, true)},
+                                out, err);
+    }
     Module module = load_module(options.module);
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
     start_values(options, module, true, err);
@@ -234,7 +244,7 @@ int run_panel(const Options& options, std::ostream& out, std::ostream& err, Wind
 // ---- check -----------------------------------------------------------------
 
 int run_check(const Options& options, std::ostream& out, std::ostream&, Window) {
-    if (!options.cfg.empty()) return check_cfg(options, out);
+    if (!options.cfg.empty()) return check_cfg(options.module, options.cfg, out);
     Module module = load_module(options.module);
     std::vector<GaugeHeader*> chosen;
     for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));

@@ -40,8 +40,12 @@ std::pair<uint32_t, double> parse_setting(const std::string& text) {
     }
 }
 
+StartValues start_of(const Options& options, bool flight) {
+    return {.values = options.values, .flight = flight && !options.zero, .sets = options.sets};
+}
+
 void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
-    start_values({.values = options.values, .flight = flight && !options.zero, .sets = options.sets}, module, err);
+    start_values(start_of(options, flight), module, err);
 }
 
 namespace {

@@ -70,9 +70,11 @@ std::string version_text();
 // 416=75 C. Throws UsageError.
 std::pair<uint32_t, double> parse_setting(const std::string& text);
 
-// The variables a command starts from (bench/sim/module_values.h), as its
+// Where a command's variables start (bench/sim/module_values.h), as its
 // options say: --values FILE, else the shipped moment in flight where the
 // command starts from it (`flight`) unless --zero; then each --set.
+StartValues start_of(const Options& options, bool flight);
+// Starts them so.
 void start_values(const Options& options, const Module& module, bool flight, std::ostream& err);
 
 }  // namespace bench

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "tests/core/kit.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

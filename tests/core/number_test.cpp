@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/core/kit.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

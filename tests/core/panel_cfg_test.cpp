@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/core/kit.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

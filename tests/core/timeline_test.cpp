@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "bench/core/catalogue.h"
-#include "tests/core/kit.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "bench/core/files.h"
-#include "tests/core/kit.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

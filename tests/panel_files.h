@@ -1,42 +1,22 @@
-// What tests share that needs no Windows: checks of the bench's messages, and
-// files for the readers' tests (a temporary folder of a test's own, text
-// files and .bmp pictures written into it). The Windows tests' kit
-// (tests/kit.h) includes it.
+// Files for the panel.cfg tests: a temporary folder of a test's own, text
+// files and .bmp pictures written into it.
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "bench/core/error.h"
-#include "bench/core/files.h"
-
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The call throws a bench::Error whose message holds `part`; the failure gives
-// the message, or says that nothing was thrown.
-inline testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part) {
-    try {
-        call();
-    } catch (const bench::Error& error) {
-        if (contains(error.what(), part)) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the error \"" << error.what() << "\" does not say \"" << part << "\"";
-    }
-    return testing::AssertionFailure() << "no error; expected one saying \"" << part << "\"";
-}
 
 // A fresh folder under the temporary folder, removed with everything in it.
 struct TempFolder {
     std::string path;
     explicit TempFolder(const std::string& name) {
-        path = (std::filesystem::temp_directory_path() /
-                ("brenik-" + name + "-" + std::to_string(bench::current_process_id())))
-                   .string();
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path = std::string(temp) + "brenik-" + name + "-" + std::to_string(GetCurrentProcessId());
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
