@@ -3,17 +3,19 @@
 // line naming the gauge, the record and the field, exit 1, quickly; run as a
 // program the bench never shows a Wine backtrace. The record check itself,
 // with every fixture built with a record wrong and every copy with bytes
-// changed, is tested natively (tests/core/records_check_test.cpp); here are
-// one such case for each part of the loaded image the loader reads, and the
-// faults that need the module loaded or run.
+// changed, is tested natively (tests/core/records_check_test.cpp); here is
+// one such case for each part of the module the loader reads, and the faults
+// that need the module loaded or run.
 #include <windows.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "bench/core/pe.h"
 #include "bench/front/cli.h"
-#include "tests/core/records_cases.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 
@@ -21,6 +23,26 @@ namespace {
 
 // This run's own folder for the changed copies.
 std::string work_dir() { return own_folder("malformed"); }
+
+std::span<const unsigned char> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// A copy of a module file with one byte changed (XORed with `value`) at the
+// file offset `at` finds in the file and its image laid out (bench/core/pe.h).
+using Offset = std::function<size_t(const std::string& file, const bench::ImageView& image)>;
+std::string changed_copy(const std::string& from, const std::string& name, const Offset& at, unsigned char value) {
+    std::string bytes = read_file(from);
+    const bench::MappedImage image = bench::map_image(bytes_of(bytes), from);
+    bytes.at(at(bytes, image.view())) ^= char(value);
+    const std::string path = work_dir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+size_t file_offset(const bench::ImageView& image, uint64_t address) {
+    return *bench::file_offset(image.headers, uint32_t(address - image.base));
+}
 
 struct Case {
     std::string name;
@@ -31,21 +53,37 @@ struct Case {
 
 std::vector<Case> cases() {
     std::vector<Case> list;
-    // The headers of the file, then in the loaded image: the export table,
-    // the sections' kinds (of a built fixture, and of a copy whose headers
-    // say so), the records and a bitmap resource.
-    const std::vector<records_cases::Refused> refused = records_cases::refused_modules(beside_module(""), work_dir());
-    for (const char* name : {"pe_signature", "export_names", "const_import", "read_only_data", "wild_element", "header_size"}) {
-        const auto found = std::find_if(refused.begin(), refused.end(), [&](const auto& c) { return c.name == name; });
-        EXPECT_NE(found, refused.end()) << name;
-        if (found != refused.end()) list.push_back({found->name, found->path, found->message});
-    }
+    // What the loader reads: the file's headers, then in the loaded image the
+    // export table, the sections' kinds, the records and a bitmap resource.
+    const std::string real = module_path();
+    list.push_back({"pe_signature",
+                    changed_copy(real, "pe_signature.gau", [](const std::string& file, const bench::ImageView&) {
+                        uint32_t pe = 0;
+                        memcpy(&pe, file.data() + 0x3c, 4);
+                        return size_t(pe);
+                    }, 0x01),
+                    "not a Windows DLL (no PE header)"});
+    list.push_back({"export_names",
+                    changed_copy(real, "export_names.gau", [](const std::string&, const bench::ImageView& image) {
+                        return file_offset(image, image.base + image.headers.directory(bench::directory_export).rva + 24 + 3);
+                    }, 0x7f),
+                    "export table: its tables of "});
+    list.push_back({"const_import", beside_module("fixture_const_import.dll"), "ImportTable: record points to 0x"});
+    list.push_back({"wild_element", beside_module("fixture_wild_element.dll"),
+                    "switch: element 1: reference points to 0xDEADBEEF, outside the module's image"});
+    list.push_back({"header_size",
+                    changed_copy(real, "header_size.gau", [](const std::string&, const bench::ImageView& image) {
+                        return file_offset(image, bench::find_resource(image, bench::resource_bitmap, 0x1000,
+                                                                       bench::resource_language)->address);
+                    }, 0x01),
+                    "Airspeed: element 1 (image 0x1000): bitmap 0x1000: header size 41 is not that of a bitmap header"});
     list.push_back({"start_up_fault", beside_module("fixture_start_up_fault.dll"),
                     "the module's start-up code (DllMain) faulted"});
     // A DLL it imports from that cannot be found: "msvcrt.dll" made "msvcrt.dlx".
-    const records_cases::ModuleFile fixture = records_cases::open_module(beside_module("fixture_gauge.dll"));
-    const auto last_letter = [](const records_cases::ModuleFile& file) { return file.bytes.find("msvcrt.dll") + 9; };
-    list.push_back({"missing_dll", records_cases::changed_copy(fixture, work_dir() + "missing_dll.dll", {{last_letter, 'l' ^ 'x'}}),
+    list.push_back({"missing_dll",
+                    changed_copy(beside_module("fixture_gauge.dll"), "missing_dll.dll",
+                                 [](const std::string& file, const bench::ImageView&) { return file.find("msvcrt.dll") + 9; },
+                                 'l' ^ 'x'),
                     "needs msvcrt.dlx, which cannot be found"});
     // Loads, but its routines never return: stopped after the time limit.
     const std::string stuck = beside_module("fixture_stuck.dll");

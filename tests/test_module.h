@@ -10,7 +10,7 @@
 
 #include "bench/sim/guarded.h"
 #include "bench/sim/loader.h"
-#include "bench/sim/services.h"
+#include "bench/sim/service_table.h"
 #include "bench/sim/variables.h"
 #include "tests/kit.h"
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bench/core/bitmap.h"
-#include "bench/core/error.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 #include "bench/core/hex.h"
 #include "bench/core/records_check.h"
 #include "bench/sim/guarded.h"
-#include "bench/sim/services.h"
+#include "bench/sim/service_table.h"
 #include "bench/sim/system_error.h"
 #include "bench/sim/utf16.h"
 

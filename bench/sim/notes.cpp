@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bench/core/catalogue.h"
+#include "bench/sim/area_labels.h"
 #include "bench/core/pe.h"
 #include "bench/sim/panel.h"
 

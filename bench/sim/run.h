@@ -11,12 +11,9 @@
 
 #include "bench/core/draw.h"
 #include "bench/sim/loader.h"
-#include "bench/sim/services.h"
+#include "bench/sim/service_table.h"
 
 namespace bench {
-
-// The simulator updates its gauges 18 times a second.
-inline constexpr double updates_per_second = 18.0;
 
 // One element of a gauge and what the bench keeps for it between updates.
 struct ElementState {

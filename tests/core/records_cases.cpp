@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "bench/core/error.h"
+#include "bench/core/files.h"
 #include "bench/core/hex.h"
 #include "bench/core/records32.h"
 
@@ -13,18 +12,8 @@ namespace records_cases {
 
 using namespace bench;
 
-// Plain file reads and writes: the Windows tests link no process hooks of
-// bench/core/files.h.
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(path + ": cannot read this module (does it exist?)");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 ModuleFile open_module(const std::string& path) {
-    ModuleFile file{.path = path, .bytes = read_bytes(path), .image = {}, .linkage = 0};
+    ModuleFile file{.path = path, .bytes = read_file(path, "module"), .image = {}, .linkage = 0};
     file.image = map_image(bytes_of(file.bytes), path);
     file.linkage = find_export(file.view(), "Linkage", path);
     return file;
@@ -68,9 +57,7 @@ std::string changed_copy(const ModuleFile& from, const std::string& to, const st
         for (int i = 0; i < change.width; ++i)
             bytes.at(at + i) = char((change.set ? 0 : bytes.at(at + i)) ^ (change.value >> (8 * i)));
     }
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) throw Error(to + ": cannot write this changed module copy");
+    bench::write_file(to, bytes, "changed module copy");
     return to;
 }
 

@@ -1,7 +1,7 @@
-// Module files as the tests change them: a built module mapped natively
+// Module files as the native tests change them: a built module mapped
 // (bench/core/pe.h), its records found by walking from Linkage, and copies
-// with bytes changed at offsets found so. Built natively and into the Windows
-// tests alike.
+// with bytes changed at offsets found so; and the malformed modules the
+// record check refuses.
 #pragma once
 
 #include <cstddef>

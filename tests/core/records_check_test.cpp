@@ -4,29 +4,20 @@
 // record and the field.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "bench/core/error.h"
 #include "bench/core/files.h"
 #include "bench/core/hex.h"
 #include "bench/core/records32.h"
 #include "bench/core/records_check.h"
+#include "tests/core/errors_and_folders.h"
 #include "tests/core/records_cases.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace bench;
 using namespace records_cases;
 
 const std::string build = BRENIK_WIN32_BUILD "/";
-
-struct Folder {
-    fs::path path = fs::temp_directory_path() / ("core_records_check_test." + std::to_string(current_process_id()));
-    Folder() { fs::create_directories(path); }
-    ~Folder() { fs::remove_all(path); }
-    std::string work() const { return path.string() + "/"; }
-};
 
 // What loading would refuse the file with, short of loading it: its headers
 // (as load_module reads them first), then its records.
@@ -64,13 +55,13 @@ void expect_refused(const Refused& c) {
 
 // The cases the Windows tests run through every command too (tests/malformed_test.cpp).
 TEST(RecordsCheck, EveryMalformedModuleIsRefusedWithOneLineNamingTheField) {
-    Folder folder;
-    for (const Refused& c : refused_modules(build, folder.work())) expect_refused(c);
+    const TempFolder folder("records-check");
+    for (const Refused& c : refused_modules(build, folder.path + "/")) expect_refused(c);
 }
 
 // One copy of the real module per refusal rule the cases above leave out.
 TEST(RecordsCheck, EveryRuleRefusesItsOwnFault) {
-    Folder folder;
+    const TempFolder folder("records-rules");
     const ModuleFile real = open_module(build + "Brenik.gau");
     auto needle = [&](size_t offset) { return element_field("fuel0", 1, offset); };
     auto calibration = [&](size_t offset) {
@@ -127,7 +118,7 @@ TEST(RecordsCheck, EveryRuleRefusesItsOwnFault) {
          "export table: directory at 0x7FFFFFF0 lies outside the image"},
     };
     for (const Case& c : cases)
-        expect_refused({c.name, changed_copy(real, folder.work() + c.name + ".gau", c.changes), c.message});
+        expect_refused({c.name, changed_copy(real, folder.path + "/" + c.name + ".gau", c.changes), c.message});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "bench/sim/services.h"
+#include "bench/sim/service_table.h"
 
 #include <array>
 #include <utility>
