@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "bench/core/catalogue.h"
+#include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
 #include "bench/sim/check.h"
 #include "bench/sim/notes.h"

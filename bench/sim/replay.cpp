@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "bench/core/catalogue.h"
+#include "bench/core/picture_file.h"
 #include "bench/sim/panel.h"
 #include "bench/core/text.h"
 
