@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/core/draw.h"
+#include "bench/core/picture_file.h"
 #include "bench/sim/run.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
