@@ -1,4 +1,5 @@
-// A bitmap as the bench holds it once read: 0xRRGGBB pixels, top row first.
+// A decoded picture, as the bench holds a module's bitmap resources and a
+// panel's background files: 0xRRGGBB pixels, top row first.
 #pragma once
 
 #include <cstddef>

@@ -14,14 +14,10 @@
 #include <vector>
 
 #include "bench/core/bitmap.h"
+#include "bench/core/error.h"
 #include "model/records.h"
 
 namespace bench {
-
-// A failure the bench reports: names the file, gauge or argument at fault.
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // ---- service table ---------------------------------------------------------
 
