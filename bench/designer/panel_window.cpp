@@ -5,6 +5,7 @@
 
 #include "bench/core/bmp_file.h"
 #include "bench/core/draw.h"
+#include "bench/core/text.h"
 #include "bench/sim/panel.h"
 
 namespace bench {

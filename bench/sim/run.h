@@ -13,9 +13,6 @@
 
 namespace bench {
 
-// The simulator updates its gauges 18 times a second.
-inline constexpr double updates_per_second = 18.0;
-
 // One element of a gauge and what the bench keeps for it between updates.
 struct ElementState {
     ElementHeader* element = nullptr;

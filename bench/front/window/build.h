@@ -16,6 +16,7 @@
 
 #include "bench/core/catalogue.h"
 #include "bench/designer/panel_window.h"
+#include "bench/sim/area_labels.h"
 #include "bench/sim/panel.h"
 
 namespace bench {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "bench/core/hex.h"
-#include "bench/core/values.h"
+#include "bench/sim/module_values.h"
 
 namespace bench {
 

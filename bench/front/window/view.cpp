@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "bench/front/cli.h"
 #include "bench/front/window/paint.h"
+#include "bench/sim/module_values.h"
 
 namespace bench {
 
