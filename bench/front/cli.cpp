@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "bench/core/catalogue.h"
+#include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/draw.h"
+#include "bench/core/canvas.h"
+#include "bench/sim/host.h"
 
 namespace bench {
 
