@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gauges/brake.h"
-#include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawing_kit.h"
+#include "art/drawings.h"
 
 namespace art {
 

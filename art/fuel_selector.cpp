@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gauges/fuel_selector.h"
-#include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawing_kit.h"
+#include "art/drawings.h"
 
 namespace art {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "art/dib.h"
-#include "art/kit.h"
-#include "art/pictures.h"
+#include "art/dib_writer.h"
+#include "art/drawing_kit.h"
+#include "art/drawings.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gauges/tanks.h"
-#include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawing_kit.h"
+#include "art/drawings.h"
 
 namespace art {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gauges/vaskfuel.h"
-#include "art/kit.h"
-#include "art/pictures.h"
+#include "art/drawing_kit.h"
+#include "art/drawings.h"
 
 namespace art {
 

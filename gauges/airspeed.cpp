@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "gauges/gauges.h"
 
 double STDCALL airspeed_needle_cb(NeedleElement* needle);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "gauges/gauges.h"
 
 double STDCALL brake_main_needle_cb(NeedleElement* needle);

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "gauges/gauges.h"
 #include "gauges/boundary.h"
 

@@ -3,7 +3,7 @@
 // its own failure list; they differ in variable, face, scale and tooltip.
 #include "gauges/temps.h"
 
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "gauges/gauges.h"
 
 double STDCALL oil_temp_needle_cb(NeedleElement* needle);

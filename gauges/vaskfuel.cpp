@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "gauges/gauges.h"
 #include "gauges/boundary.h"
 

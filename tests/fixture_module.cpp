@@ -4,7 +4,7 @@
 // each way a module can fail to load (a missing export, a wrong id), and with
 // FIXTURE_FAULT=fault_NAME for each malformed record (see Fault below); with
 // FIXTURE_CONST_IMPORT ImportTable lies in a read-only section.
-#include "gauges/common.h"
+#include "gauges/record_builders.h"
 #include "model/records.h"
 
 namespace {

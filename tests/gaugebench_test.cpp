@@ -338,8 +338,8 @@ TEST_F(Gaugebench, StartingValuesComeFromTheFlightAFileOrZero) {
     std::ofstream(values) << "61=99\n\n416 = warm\n";
     std::string err;
     EXPECT_EQ(run_gaugebench({"panel", path, "-o", png, "--values", values}, nullptr, &err), 1);
-    EXPECT_EQ(err, "gaugebench panel: " + values + ", line 3, column 7: value \"warm\" is not a number (write e.g. 130, "
-                   "-3.5, 0x10, nan, inf)\n");
+    EXPECT_EQ(err, "gaugebench panel: " + values + ":3:7: value \"warm\" is not a number (write e.g. 130, -3.5, 0x10, "
+                   "nan, inf)\n");
     bench::sim_vars().clear();
     bench::service_log().clear();
 }

@@ -1,5 +1,7 @@
-// Replays: the flight timeline format, playing it at 18 updates a second with
-// each needle's travel limit, and the frames written; the shipped flight.
+// Replays: a flight timeline played at 18 updates a second with each needle's
+// travel limit, the frames written, the replay command; the shipped flight
+// against the module. The timeline format is tested natively
+// (tests/core/timeline_test.cpp).
 #include <windows.h>
 
 #include <cmath>
@@ -8,10 +10,10 @@
 #include <sstream>
 #include <filesystem>
 
-#include "bench/core/catalogue.h"
 #include "bench/front/cli.h"
-#include "model/dial.h"
+#include "bench/sim/module_values.h"
 #include "bench/sim/replay.h"
+#include "model/dial.h"
 #include "tests/test_module.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -21,70 +23,6 @@
 namespace {
 
 using Replay = ModuleTest;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-TEST(Timeline, ReadsUnitsEmptyCellsAndCommentsAndInterpolates) {
-    const bench::Timeline timeline = bench::parse_timeline(
-        "# a comment\r\n"
-        "t, 61 mph ,416 C,0x141\r\n"
-        "0,0,15,0\r\n"
-        "\r\n"
-        "2,100,,1000\r\n"
-        "2,,,3000\r\n"
-        "4,50,35,\r\n",
-        "f.csv");
-    EXPECT_EQ(bench::tokens_of(timeline), (std::vector<uint32_t>{61, 416, 321}));
-    EXPECT_EQ(timeline.start, 0.0);
-    EXPECT_EQ(timeline.end, 4.0);
-    struct Case {
-        double t;
-        uint32_t token;
-        double value;
-    };
-    const double kn = bench::parse_value(61, "1 mph");
-    const Case cases[] = {
-        {0, 61, 0},         {1, 61, 50 * kn},   {2, 61, 100 * kn},  {3, 61, 75 * kn},  {9, 61, 50 * kn},
-        {0, 416, 518.67},   {2, 416, 536.67},   {4, 416, 554.67},   {1, 321, 500},     {2, 321, 3000},
-        {1.999, 321, 999.5},  {3, 321, 3000},     {-1, 321, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "t " << c.t << ", token " << c.token);
-        EXPECT_NEAR(*bench::values_at(timeline, c.t).find(c.token), c.value, 1e-6);
-    }
-    EXPECT_EQ(bench::update_count(timeline), 73) << "0 to 4 s at 18 a second, both ends";
-    EXPECT_NEAR(bench::update_time(timeline, 18), 1.0, 1e-12);
-}
-
-TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
-    struct Case {
-        const char* text;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"", "f.csv: no header line"},
-        {"0,1,2\n", "f.csv, line 1, column 1 (character 1): the first line must be the header"},
-        {"time,61\n0,1\n", "line 1, column 1 (character 1): the first line must be the header"},
-        {"t\n0\n", "f.csv, line 1, column 1: the header names no token"},
-        {"t,61,abc\n", "f.csv, line 1, column 3 (character 6): token \"abc\" is not a whole number"},
-        {"t,61,61\n", "line 1, column 3 (character 6): token 61 has two columns"},
-        {"t,416 X\n", "line 1, column 2 (character 3): unit \"X\" is not one token 416 takes: R, C, F, K"},
-        {"t,61\n", "f.csv: no rows after the header"},
-        {"t,61,305\n0,1,2\n1,fast,3\n", "f.csv, line 3, column 2 (character 3): token 61: value \"fast\" is not a number"},
-        {"t,61\n0,1\n\n2,1\n1,1\n", "f.csv, line 5, column 1 (character 1): time 1 goes backwards (the row before is at 2)"},
-        {"t,61\nsoon,1\n", "line 2, column 1 (character 1): time \"soon\" is not a number of seconds"},
-        {"t,61\n-1,1\n", "line 2, column 1 (character 1): time -1 must be a finite number"},
-        {"t,61\nnan,1\n", "line 2, column 1 (character 1): time nan must be a finite number"},
-        {"t,61,305\n0,1\n", "f.csv, line 2, column 3: this row has 2 cells, the header 3"},
-        {"t,61\n0,1,2\n", "f.csv, line 2, column 3: this row has 3 cells, the header 2"},
-        {"t,61,305\n0,1,\n", "f.csv: the column of token 305 (column 3) has no value in any row"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(throws_error([&] { bench::parse_timeline(c.text, "f.csv"); }, c.says));
-    }
-    EXPECT_THROW(bench::load_timeline("no-such-flight.csv"), bench::Error);
-}
 
 // Played at 18 updates a second, the airspeed needle chases a fast rise at no
 // more than its 6 degrees per update and the brake needle at 1.
@@ -176,8 +114,7 @@ TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
 
     std::ofstream(csv) << "t,61\n0,1\n0.5,2\n0.25,3\n";
     EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir}, out, err), 1);
-    EXPECT_EQ(err, "gaugebench replay: " + csv + ", line 4, column 1 (character 1): time 0.25 goes backwards (the row "
-                   "before is at 0.5)\n");
+    EXPECT_EQ(err, "gaugebench replay: " + csv + ":4:1: time 0.25 goes backwards (the row before is at 0.5)\n");
     EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing written for a wrong flight";
     EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeeed"}, out, err), 1);
     EXPECT_TRUE(contains(err, "no gauge named \"Airspeeed\"")) << err;
@@ -186,24 +123,13 @@ TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
     bench::service_log().clear();
 }
 
-TEST_F(Replay, ShippedFlightReadsAndEveryColumnIsATokenTheModuleReads) {
+// The shipped flight moves every variable the module reads (its shape is
+// tested natively, in tests/core/timeline_test.cpp).
+TEST_F(Replay, ShippedFlightMovesEveryTokenTheModuleReads) {
     const bench::Timeline flight = bench::load_timeline(BRENIK_SOURCE_DIR "/bench/flight.csv");
-    const std::vector<uint32_t> read = bench::tokens_read(module_under_test());
     std::vector<uint32_t> given = bench::tokens_of(flight);
     std::sort(given.begin(), given.end());
-    EXPECT_EQ(given, read) << "the flight moves every variable the module reads";
-    EXPECT_EQ(flight.start, 0.0);
-    EXPECT_GE(flight.end, 20.0);
-    EXPECT_LE(flight.end, 60.0) << "a short flight";
-    // The take-off roll reaches 130 mph and the climb is nose up.
-    double fastest = 0, highest_nose = 0;
-    for (int k = 0; k < bench::update_count(flight); ++k) {
-        const bench::ValueSet now = bench::values_at(flight, bench::update_time(flight, k));
-        fastest = std::max(fastest, *now.find(61));
-        if (*now.find(61) > 100) highest_nose = std::min(highest_nose, *now.find(77));
-    }
-    EXPECT_GE(fastest, bench::parse_value(61, "130 mph") - 1e-9);
-    EXPECT_LT(highest_nose, -5.0);
+    EXPECT_EQ(given, bench::tokens_read(module_under_test()));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "bench/core/bmp_file.h"
 
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "bench/core/panel_cfg.h"
+#include "bench/core/error.h"
+#include "bench/core/files.h"
+#include "bench/core/text.h"
 
 namespace bench {
 
@@ -70,20 +70,20 @@ std::optional<std::string> find_file(const std::string& folder, std::string_view
     };
     std::error_code error;
     for (const std::string& part : parts) {
-        if (part == "." || part == ".." || fs::exists(fs::path(join(at, part)), error)) {
+        if (part == "." || part == ".." || fs::exists(file_path(join(at, part)), error)) {
             at = join(at, part);
             continue;
         }
         std::optional<std::string> match;
-        for (fs::directory_iterator entry(fs::path(at), error), end; !error && entry != end; entry.increment(error))
-            if (same_name(entry->path().filename().string(), part)) {
-                match = entry->path().filename().string();
+        for (fs::directory_iterator entry(file_path(at), error), end; !error && entry != end; entry.increment(error))
+            if (const std::string name = utf8(entry->path().filename().u8string()); same_name(name, part)) {
+                match = name;
                 break;
             }
         if (!match) return std::nullopt;
         at = join(at, *match);
     }
-    if (!fs::is_regular_file(fs::path(at), error)) return std::nullopt;
+    if (!fs::is_regular_file(file_path(at), error)) return std::nullopt;
     return at;
 }
 
@@ -171,13 +171,16 @@ Bitmap decode_bmp(std::string_view bytes, const std::string& path) {
 
 Bitmap read_bmp_file(const std::string& path) {
     std::error_code error;
-    const auto size = fs::file_size(fs::path(path), error);
+    const auto size = fs::file_size(file_path(path), error);
     if (error) throw Error(path + ": cannot be read: " + error.message());
     if (size > 4u * bmp_max_side * bmp_max_side + 4096)
         throw Error(path + ": is " + std::to_string(size) + " bytes, too large for a panel background");
-    std::ifstream file(fs::path(wide_path(path)), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) throw Error(path + ": cannot be read; check its permissions");
+    std::string bytes;
+    try {
+        bytes = read_file(path, "picture");
+    } catch (const Error&) {
+        throw Error(path + ": cannot be read; check its permissions");
+    }
     return decode_bmp(bytes, path);
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/bitmap.h"
 
 namespace bench {
 

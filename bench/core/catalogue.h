@@ -8,9 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/error.h"
 
 namespace bench {
 
@@ -45,8 +44,9 @@ std::string token_with_name(uint32_t token);
 // The name alone, or "token 999" when unknown.
 std::string variable_name(uint32_t token);
 
-// A value typed for a token: a number (decimal, 0x-hex, nan, inf, -inf),
-// then optionally one of the token's units, e.g. "75 C", "75C", "75 degC".
+// A value typed for a token: a number as bench/core/number.h reads it
+// (decimal, 0x-hex, nan, inf, -inf), then optionally one of the token's
+// units, e.g. "75 C", "75C", "75 degC".
 // Without a unit the number is in `default_unit` (one of the token's units) or
 // else in the simulator's unit. Returns the value in the simulator's unit.
 // Throws Error saying what is wrong and, for a unit, which units the token takes.
@@ -56,7 +56,8 @@ const Unit* find_unit(uint32_t token, std::string_view symbol);
 // "kn, mph, km/h, kt", for messages.
 std::string unit_list(uint32_t token);
 
-// A TOKEN as typed: decimal or 0x-hex, a positive 32-bit number. Throws Error.
+// A TOKEN as typed: an integer, decimal or 0x-hex, from 1 to 0xFFFFFFFF.
+// Throws Error "token ..." saying what is wrong.
 uint32_t parse_token(std::string_view text);
 
 // The shortest text that reads back as the same double: "626.67", "1e+20",
@@ -77,32 +78,5 @@ struct KeyEvent {
 const KeyEvent* find_event(uint32_t id);
 // "65960 (fuel selector to NOSE RIGHT)", or "65999" when unknown.
 std::string describe_event(uint32_t id);
-
-// ---- a gauge's mouse areas by label ----------------------------------------
-
-struct AreaLabel {
-    GaugeHeader* gauge = nullptr;
-    const MouseRect* area = nullptr;
-    int row = 0;              // 1-based row in the mouse list
-    std::string label;        // the label of the event its handler sends, e.g. "NOSE RIGHT"; "" if none known
-    std::vector<EventCall> events;  // what its handler sent
-    std::vector<double> shows;      // what the gauge's icons' value functions return after a click here
-    bool shown = false;             // a click here shows what the gauge's icons showed before labelling
-};
-
-// What the icons of a gauge show: each icon's value function's result, in
-// drawing order. Throws Error if one fails.
-std::vector<double> icon_values(const GaugeHeader* gauge);
-// Clicks the labelled area whose click shows `values` (as icon_values gives
-// them), if there is one; returns whether there was. Keeps nothing in the
-// service log.
-bool show_again(const std::vector<AreaLabel>& labels, const std::vector<double>& values);
-
-// Labels every active area (kind 2 with a handler) of a gauge by the key event
-// its handler sends, found by calling each handler once at the area's centre.
-// What the gauge's icons showed before is then put back by clicking again the
-// area that shows it, if any; the service log keeps none of these calls.
-// Throws Error if a handler fails.
-std::vector<AreaLabel> label_areas(GaugeHeader* gauge);
 
 }  // namespace bench

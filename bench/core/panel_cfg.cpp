@@ -1,39 +1,21 @@
 #include "bench/core/panel_cfg.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 
-#include "bench/sim/host.h"
+#include "bench/core/error.h"
+#include "bench/core/files.h"
+#include "bench/core/location.h"
+#include "bench/core/number.h"
 #include "bench/core/text.h"
 
 namespace bench {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
-std::string in_quotes(std::string_view text) {
-    std::string out(1, '"');
-    out += text;
-    return out += '"';
-}
-
-bool same_name(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
-
 std::string format(const Finding& finding, const std::string& path) {
-    const char* severity = finding.severity == Severity::error ? "error" : "warning";
-    std::string out = path;
-    if (finding.line) out.append(":").append(std::to_string(finding.line));
-    return out.append(": ").append(severity).append(": ").append(finding.text);
+    const char* severity = finding.severity == Severity::error ? "error: " : "warning: ";
+    return prefix({.file = path, .line = finding.line, .column = 0}) + severity + finding.text;
 }
 
 const KeyValue* WindowSection::find(std::string_view key) const {
@@ -56,7 +38,7 @@ int numbered(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || !same_name(name.substr(0, prefix.size()), prefix)) return -1;
     const std::string_view digits = name.substr(prefix.size());
     if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), is_digit)) return -1;
-    return std::stoi(std::string(digits));
+    return int(*read_integer(digits, false));
 }
 
 // The key the simulator looks up for number n: two digits at least.
@@ -78,13 +60,10 @@ bool looks_numeric(std::string_view field) {
 constexpr double largest = 1e6;
 
 // A plain decimal number ("12", "-3", "10.5") within +-largest, nothing else
-// (no hex, inf, nan).
+// (no hex, exponent, inf, nan).
 std::optional<double> number(std::string_view field) {
-    if (!looks_numeric(field)) return std::nullopt;
-    if (field[0] == '+') field.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != field.data() + field.size() || std::fabs(value) > largest) return std::nullopt;
+    const std::optional<double> value = read_number(field, plain_decimal);
+    if (!value || std::fabs(*value) > largest) return std::nullopt;
     return value;
 }
 
@@ -363,14 +342,17 @@ PanelCfg parse_panel_cfg(std::string_view text, const std::string& path) {
 PanelCfg read_panel_cfg(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(fs::path(path), error);
+    const fs::file_status status = fs::status(file_path(path), error);
     if (!fs::exists(status)) throw Error(path + ": no such file; give the path of the aircraft's panel.cfg");
     if (fs::is_directory(status))
         throw Error(path + ": is a folder; give the panel.cfg inside it (" +
-                    (fs::path(path) / "panel.cfg").generic_string() + ")");
-    std::ifstream file(fs::path(wide_path(path)), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) throw Error(path + ": cannot be read; check its permissions");
+                    utf8((file_path(path) / "panel.cfg").generic_u8string()) + ")");
+    std::string text;
+    try {
+        text = read_file(path, "panel.cfg");
+    } catch (const Error&) {
+        throw Error(path + ": cannot be read; check its permissions");
+    }
     // Text holds no NUL and few control characters; Latin-1 and UTF-8 bytes are fine.
     const size_t control = size_t(std::count_if(text.begin(), text.end(), [](char c) {
         return (unsigned char)c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != 0x1a;
@@ -394,7 +376,7 @@ const WindowSection& pick_window(const PanelCfg& cfg, const std::string& name) {
         if (same_name(window.section, name)) return window;
     if (std::all_of(name.begin(), name.end(), is_digit) && name.size() <= 4)
         for (const WindowSection& window : cfg.windows)
-            if (window.kind == WindowKind::window && window.number == std::stoi(name)) return window;
+            if (window.kind == WindowKind::window && window.number == *read_integer(name, false)) return window;
     for (const WindowSection& window : cfg.windows)
         if (!window.title.empty() && same_name(window.title, name)) return window;
     std::string known;

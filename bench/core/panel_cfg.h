@@ -38,7 +38,8 @@ struct Finding {
     std::string text;
 };
 
-// "PATH:LINE: error: TEXT", as compilers write it, so editors can jump there.
+// "PATH:LINE: error: TEXT" (bench/core/location.h), as compilers write it, so
+// editors can jump there.
 std::string format(const Finding& finding, const std::string& path);
 
 struct KeyValue {
@@ -109,10 +110,5 @@ PanelCfg read_panel_cfg(const std::string& path);
 // number (WindowNN) or a title; the first [WindowNN] (else the first window)
 // when `name` is empty. Throws Error listing the windows there are.
 const WindowSection& pick_window(const PanelCfg& cfg, const std::string& name);
-
-// Lower-case ASCII copy.
-std::string lower(std::string_view text);
-bool same_name(std::string_view a, std::string_view b);  // ASCII case-insensitive
-std::string in_quotes(std::string_view text);
 
 }  // namespace bench

@@ -31,4 +31,21 @@ std::vector<Field> split_commas(std::string_view line) {
     }
 }
 
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool same_name(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
+
+std::string in_quotes(std::string_view text) {
+    std::string out(1, '"');
+    out += text;
+    return out += '"';
+}
+
+std::string utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
 }  // namespace bench

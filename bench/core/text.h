@@ -1,7 +1,11 @@
-// Text helpers of the bench's readers of panel.cfg, values and flight files.
+// Text helpers of the bench's readers of panel.cfg, values and flight files,
+// and of the messages that quote what they read. Text is UTF-8 inside the
+// bench; names compare without regard to ASCII case, as Windows and the
+// simulator compare them.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +25,15 @@ struct Field {
 
 // The fields between the commas of a line: one more than there are commas.
 std::vector<Field> split_commas(std::string_view line);
+
+// A copy with the ASCII capitals made small; other bytes kept.
+std::string lower(std::string_view text);
+// The same text but for the case of ASCII letters.
+bool same_name(std::string_view a, std::string_view b);
+// "TEXT", in double quotes, for messages.
+std::string in_quotes(std::string_view text);
+
+// UTF-8 text as the standard library hands it out (a path's u8string()).
+std::string utf8(std::u8string_view text);
 
 }  // namespace bench

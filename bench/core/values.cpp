@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "bench/core/catalogue.h"
+#include "bench/core/files.h"
+#include "bench/core/location.h"
 #include "bench/core/text.h"
 
 namespace bench {
@@ -18,13 +17,8 @@ constexpr std::string_view shipped_flight =
 #include "flight_values.inc"
     ;
 
-std::string file_name(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string at(const std::string& source, size_t line, size_t column) {
-    return source + ", line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    return prefix({.file = source, .line = int(line), .column = int(column)});
 }
 
 }  // namespace
@@ -75,15 +69,7 @@ ValueSet parse_values(std::string_view text, const std::string& source) {
     return set;
 }
 
-std::string read_text(const std::string& path, const std::string& what) {
-    std::ifstream in(std::filesystem::path(wide_path(path)), std::ios::binary);
-    if (!in) throw Error(path + ": cannot read this " + what + " (does it exist?)");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-ValueSet load_values(const std::string& path) { return parse_values(read_text(path, "values file"), path); }
+ValueSet load_values(const std::string& path) { return parse_values(read_file(path, "values file"), path); }
 
 std::string format_values(const ValueSet& set, std::string_view heading) {
     std::string text;
@@ -110,25 +96,7 @@ std::string format_values(const ValueSet& set, std::string_view heading) {
 }
 
 void save_values(const std::string& path, const ValueSet& set, std::string_view heading) {
-    const std::string temporary = path + ".saving";
-    {
-        std::ofstream out(std::filesystem::path(wide_path(temporary)), std::ios::binary | std::ios::trunc);
-        out << format_values(set, heading);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(wide_path(temporary)), ignored);
-            throw Error(path + ": cannot write the values file here (is the folder there and writable?)");
-        }
-    }
-    std::error_code fault;
-    std::filesystem::rename(std::filesystem::path(wide_path(temporary)), std::filesystem::path(wide_path(path)), fault);
-    if (fault) {
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(wide_path(temporary)), ignored);
-        throw Error(path + ": cannot replace the values file: " + fault.message());
-    }
+    write_file(path, format_values(set, heading), "values file");
 }
 
 std::string_view flight_values_text() { return shipped_flight; }
@@ -136,64 +104,6 @@ std::string_view flight_values_text() { return shipped_flight; }
 const ValueSet& flight_values() {
     static const ValueSet set = parse_values(shipped_flight, "flight.values");
     return set;
-}
-
-void apply(const ValueSet& set) {
-    for (const auto& [token, value] : set.values) set_var(token, value);
-}
-
-std::vector<uint32_t> tokens_read(const Module& module) {
-    ServiceLog& log = service_log();
-    const ServiceLog kept = log;
-    std::vector<uint32_t> tokens;
-    auto add = [&](uint32_t token) {
-        if (token && std::find(tokens.begin(), tokens.end(), token) == tokens.end()) tokens.push_back(token);
-    };
-    try {
-        for (GaugeHeader* gauge : gauges(module))
-            for (ElementHeader* element : chain(gauge)) {
-                const size_t from = log.reads.size();
-                if (element->kind == element_needle) {
-                    auto& needle = *reinterpret_cast<NeedleElement*>(element);
-                    add(needle.source.token);
-                    if (needle.value_function) call_value_function(needle);
-                } else if (element->kind == element_icon) {
-                    auto& icon = *reinterpret_cast<IconElement*>(element);
-                    add(icon.source.token);
-                    if (icon.value_function) call_value_function(icon);
-                }
-                for (size_t i = from; i < log.reads.size(); ++i) add(log.reads[i].token);
-            }
-    } catch (...) {
-        log = kept;
-        throw;
-    }
-    log = kept;
-    std::sort(tokens.begin(), tokens.end());
-    return tokens;
-}
-
-std::vector<uint32_t> unread_tokens(const std::vector<uint32_t>& given, const std::vector<uint32_t>& read) {
-    std::vector<uint32_t> unread;
-    for (uint32_t token : given)
-        if (std::find(read.begin(), read.end(), token) == read.end() &&
-            std::find(unread.begin(), unread.end(), token) == unread.end())
-            unread.push_back(token);
-    return unread;
-}
-
-std::string unread_warnings(const std::vector<uint32_t>& given, const std::vector<uint32_t>& read,
-                            const std::string& where, const std::string& module_name) {
-    std::string reads;
-    for (uint32_t token : read) reads += (reads.empty() ? "" : ", ") + std::to_string(token);
-    std::string text;
-    for (uint32_t token : unread_tokens(given, read)) {
-        const Variable* variable = find_variable(token);
-        text += "warning: " + where + ": no gauge of " + file_name(module_name) + " reads token " +
-                std::to_string(token) + (variable ? " (" + std::string(variable->name) + ")" : " (not in the catalogue)") +
-                "; it reads " + (reads.empty() ? "none" : reads) + "\n";
-    }
-    return text;
 }
 
 }  // namespace bench

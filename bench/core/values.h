@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/sim/host.h"
-
 namespace bench {
 
 struct ValueSet {
@@ -28,10 +26,9 @@ struct ValueSet {
 };
 
 // Reads the text of a set. `source` names it in errors, which read
-// "SOURCE, line L, column C: what is wrong" and are thrown as Error.
+// "SOURCE:LINE:COLUMN: what is wrong" (bench/core/location.h) and are thrown
+// as Error.
 ValueSet parse_values(std::string_view text, const std::string& source);
-// The whole of a text file; throws Error "PATH: cannot read this WHAT ...".
-std::string read_text(const std::string& path, const std::string& what);
 // Reads a set from a file; errors name the file.
 ValueSet load_values(const std::string& path);
 
@@ -39,30 +36,13 @@ ValueSet load_values(const std::string& path);
 // unit with a comment naming the variable (and its reading in the dial's unit
 // where the catalogue converts). parse_values reads it back exactly.
 std::string format_values(const ValueSet& set, std::string_view heading);
-// Writes format_values to a file, through a temporary file beside it so that a
-// failed write leaves the old file whole. Throws Error naming the file.
+// Writes format_values to a file, whole or not at all (AtomicFile). Throws
+// Error naming the file.
 void save_values(const std::string& path, const ValueSet& set, std::string_view heading);
 
 // The moment in flight the bench starts its panel and window from.
 const ValueSet& flight_values();
 // Its text, as shipped.
 std::string_view flight_values_text();
-
-// Sets every variable of the set in the bench's simulation.
-void apply(const ValueSet& set);
-
-// Every token the module's gauges read: each needle's and icon's source
-// token, and those its value functions read through host_read_var (each value
-// function is called once), ascending. The service log keeps none of the
-// calls. Throws Error if a value function fails.
-std::vector<uint32_t> tokens_read(const Module& module);
-
-// The tokens of `given` that are not in `read`, in the order given.
-std::vector<uint32_t> unread_tokens(const std::vector<uint32_t>& given, const std::vector<uint32_t>& read);
-// A warning line for each such token: "warning: WHERE: no gauge of MODULE
-// reads token 999 (not in the catalogue); it reads 61, 77, ...". Empty when
-// every token is read.
-std::string unread_warnings(const std::vector<uint32_t>& given, const std::vector<uint32_t>& read,
-                            const std::string& where, const std::string& module_name);
 
 }  // namespace bench

@@ -7,7 +7,8 @@
 #include <tuple>
 
 #include "bench/core/bmp_file.h"
-#include "bench/front/cli.h"
+#include "bench/core/picture_file.h"
+#include "bench/core/text.h"
 #include "bench/sim/check.h"
 #include "bench/designer/panel_lint.h"
 
@@ -61,8 +62,7 @@ std::string module_for(const PanelCfg& cfg, const std::string& program_folder) {
 
 }  // namespace
 
-int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& err) {
-    if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
+int draw_cfg_windows(const CfgPicture& options, std::ostream& out, std::ostream& err) {
     Module module = load_module(options.module);
     const PanelCfg cfg = read_panel_cfg(options.cfg);
     std::vector<const WindowSection*> windows;
@@ -70,7 +70,7 @@ int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& er
         for (const WindowSection& window : cfg.windows) windows.push_back(&window);
     else
         windows.push_back(&pick_window(cfg, options.window));
-    start_values(options, module, true, err);
+    start_values(options.start, module, err);
     Pictures pictures{.module = &module, .bitmaps = {}};
     bool reported = false;
     for (const WindowSection* window : windows) {
@@ -95,9 +95,9 @@ int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& er
     return 0;
 }
 
-int check_cfg(const Options& options, std::ostream& out) {
-    Module module = load_module(options.module);
-    const PanelCfg cfg = read_panel_cfg(options.cfg);
+int check_cfg(const std::string& module_path, const std::string& cfg_path, std::ostream& out) {
+    Module module = load_module(module_path);
+    const PanelCfg cfg = read_panel_cfg(cfg_path);
     Pictures pictures{.module = &module, .bitmaps = {}};
     const std::vector<Finding> findings = lint_panel(cfg, module, pictures);
     int errors = 0;

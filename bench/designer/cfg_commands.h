@@ -8,16 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "bench/front/options.h"
+#include "bench/sim/module_values.h"
 
 namespace bench {
 
-// panel MODULE --cfg PANEL.CFG [--window NAME | --all-windows] -o FILE.png
-int draw_cfg_windows(const Options& options, std::ostream& out, std::ostream& err);
+// What panel MODULE --cfg PANEL.CFG [--window NAME | --all-windows] -o FILE.png draws.
+struct CfgPicture {
+    std::string module;
+    std::string cfg;
+    std::string window;        // the window drawn (as pick_window takes it); empty: the first
+    bool all_windows = false;  // every window, each written beside `output` as FILE-Window00.png, ...
+    std::string output;        // the picture to write
+    int scale = 1;
+    StartValues start;  // the variables the gauges are drawn at
+};
+
+int draw_cfg_windows(const CfgPicture& options, std::ostream& out, std::ostream& err);
 
 // check MODULE --cfg PANEL.CFG: every finding, then the needle check of this
 // module's gauges on the panel; 1 on an error or a miss.
-int check_cfg(const Options& options, std::ostream& out);
+int check_cfg(const std::string& module_path, const std::string& cfg_path, std::ostream& out);
 
 // A command line that starts with an existing file, as when a file is dropped
 // on the program: a module (.gau, .dll) is shown in the live window, a

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/core/text.h"
+
 namespace bench {
 
 namespace {

@@ -4,21 +4,24 @@
 #include <chrono>
 #include <cstdio>
 #include <ostream>
+#include <string_view>
+#include <variant>
 
 #include "bench/core/catalogue.h"
+#include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
 #include "bench/sim/notes.h"
 #include "bench/sim/panel.h"
+#include "bench/sim/module_values.h"
 #include "bench/sim/replay.h"
 #include "bench/sim/scaled.h"
-#include "bench/core/values.h"
 #include "model/dial.h"
 
 namespace bench {
 
 namespace {
-
 
 // "156x156", or for a gauge drawn wider than its background
 // "156x156 background, 165x156 drawn (background at (9, 0))".
@@ -117,6 +120,11 @@ bool list(const Module& module, std::ostream& out) {
     return fine;
 }
 
+int run_list(const Options& options, std::ostream& out, std::ostream&, Window) {
+    Module module = load_module(options.module);
+    return list(module, out) ? 0 : 1;
+}
+
 // ---- click -----------------------------------------------------------------
 
 void print_click(GaugeHeader* gauge, Point point, const ClickResult& result, std::ostream& out) {
@@ -146,6 +154,21 @@ void print_click(GaugeHeader* gauge, Point point, const ClickResult& result, std
     if (result.events.empty()) out << "  no key event sent\n";
 }
 
+int run_click(const Options& options, std::ostream& out, std::ostream& err, Window) {
+    Module module = load_module(options.module);
+    GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
+    start_values(options, module, false, err);
+    print_click(gauge, options.point, click(gauge, options.point, options.flags), out);
+    // What the gauge's icons show now.
+    Pictures pictures{.module = &module, .bitmaps = {}};
+    GaugeRun run = start_gauge(gauge, pictures);
+    update(run);
+    for (const ElementState& state : run.elements)
+        if (state.element->kind == element_icon)
+            out << "  " << describe(*state.element) << " now shows frame " << state.frame << "\n";
+    return 0;
+}
+
 // ---- render and panel ------------------------------------------------------
 
 
@@ -173,7 +196,7 @@ void describe_needles(const GaugeRun& run, int updates, std::ostream& out) {
     }
 }
 
-int render(const Options& options, std::ostream& out, std::ostream& err) {
+int run_render(const Options& options, std::ostream& out, std::ostream& err, Window) {
     Module module = load_module(options.module);
     GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
@@ -197,7 +220,18 @@ int render(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int panel(const Options& options, std::ostream& out, std::ostream& err) {
+int run_panel(const Options& options, std::ostream& out, std::ostream& err, Window) {
+    if (!options.cfg.empty()) {
+        if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
+        return draw_cfg_windows({.module = options.module,
+                                 .cfg = options.cfg,
+                                 .window = options.window,
+                                 .all_windows = options.all_windows,
+                                 .output = options.output,
+                                 .scale = options.scale,
+                                 .start = start_of(options, true)},
+                                out, err);
+    }
     Module module = load_module(options.module);
     if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
     start_values(options, module, true, err);
@@ -210,7 +244,8 @@ int panel(const Options& options, std::ostream& out, std::ostream& err) {
 
 // ---- check -----------------------------------------------------------------
 
-int check(const Options& options, std::ostream& out) {
+int run_check(const Options& options, std::ostream& out, std::ostream&, Window) {
+    if (!options.cfg.empty()) return check_cfg(options.module, options.cfg, out);
     Module module = load_module(options.module);
     std::vector<GaugeHeader*> chosen;
     for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));
@@ -269,7 +304,7 @@ double time_frames(Frame frame) {
     return std::chrono::duration<double, std::milli>(elapsed).count() / frames;
 }
 
-int benchmark(const Options& options, std::ostream& out, std::ostream& err) {
+int run_bench(const Options& options, std::ostream& out, std::ostream& err, Window) {
     Module module = load_module(options.module);
     start_values(options, module, false, err);
     Pictures pictures{.module = &module, .bitmaps = {}};
@@ -315,7 +350,7 @@ std::string program_folder() {
 
 // ---- replay ----------------------------------------------------------------
 
-int replay(const Options& options, std::ostream& out, std::ostream& err) {
+int run_replay(const Options& options, std::ostream& out, std::ostream& err, Window) {
     Module module = load_module(options.module);
     if (options.output.empty()) throw UsageError("give the folder for the frames with -o DIR");
     std::vector<GaugeHeader*> chosen;
@@ -332,31 +367,35 @@ int replay(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-}  // namespace
+// ---- notes and view --------------------------------------------------------
 
-void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
-    sim_vars().clear();
-    std::vector<uint32_t> read;
-    bool known = false;
-    auto warn = [&](const std::vector<uint32_t>& given, const std::string& where) {
-        if (given.empty()) return;
-        if (!known) read = tokens_read(module), known = true;
-        err << unread_warnings(given, read, where, module.path);
-    };
-    if (!options.values.empty()) {
-        const ValueSet set = load_values(options.values);
-        std::vector<uint32_t> given;
-        for (const auto& value : set.values) given.push_back(value.first);
-        warn(given, options.values);
-        apply(set);
-    } else if (flight && !options.zero) {
-        apply(flight_values());
-    }
-    for (const auto& [token, value] : options.sets) {
-        warn({token}, "--set " + std::to_string(token));
-        set_var(token, value);
-    }
+int run_notes(const Options& options, std::ostream& out, std::ostream&, Window) {
+    Module module = load_module(options.module);
+    out << install_notes(module);
+    return 0;
 }
+
+int run_view(const Options& options, std::ostream& out, std::ostream& err, Window window) {
+    if (!window) throw Error("the live window is in gaugebench.exe only");
+    return window(options, out, err);
+}
+
+// ---- the commands ----------------------------------------------------------
+
+// A command, given its options, where to write and the live window (where
+// the program has one); returns the exit code.
+struct Command {
+    std::string_view name;
+    int (*run)(const Options& options, std::ostream& out, std::ostream& err, Window window);
+};
+
+// Every command parse_options knows, by name.
+constexpr Command commands[] = {
+    {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
+    {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
+};
+
+}  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
     const std::string command = args.empty() ? "" : args[0];
@@ -365,43 +404,16 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::string name = word ? "gaugebench " + command : "gaugebench";
     try {
         if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
-        const Options options = parse_options(args);
-        if (!options.help.empty()) {
-            out << options.help;
+        const std::variant<Options, Printout> line = parse_options(args);
+        if (const Printout* printout = std::get_if<Printout>(&line)) {
+            out << printout->text;
             return 0;
         }
+        const Options& options = std::get<Options>(line);
         set_call_time_limit(options.time_limit);
-        if (command == "list") {
-            Module module = load_module(options.module);
-            return list(module, out) ? 0 : 1;
-        }
-        if (command == "render") return render(options, out, err);
-        if (command == "panel") return options.cfg.empty() ? panel(options, out, err) : draw_cfg_windows(options, out, err);
-        if (command == "check") return options.cfg.empty() ? check(options, out) : check_cfg(options, out);
-        if (command == "bench") return benchmark(options, out, err);
-        if (command == "replay") return replay(options, out, err);
-        if (command == "notes") {
-            Module module = load_module(options.module);
-            out << install_notes(module);
-            return 0;
-        }
-        if (command == "view") {
-            if (!window) throw Error("the live window is in gaugebench.exe only");
-            return window(options, out, err);
-        }
-        // click
-        Module module = load_module(options.module);
-        GaugeHeader* gauge = find_gauge(module, options.gauges.at(0));
-        start_values(options, module, false, err);
-        print_click(gauge, options.point, click(gauge, options.point, options.flags), out);
-        // What the gauge's icons show now.
-        Pictures pictures{.module = &module, .bitmaps = {}};
-        GaugeRun run = start_gauge(gauge, pictures);
-        update(run);
-        for (const ElementState& state : run.elements)
-            if (state.element->kind == element_icon)
-                out << "  " << describe(*state.element) << " now shows frame " << state.frame << "\n";
-        return 0;
+        for (const Command& known : commands)
+            if (known.name == options.command) return known.run(options, out, err, window);
+        throw Error("command " + options.command + " has no entry in the bench's table of commands");
     } catch (const UsageError& error) {
         err << name << ": " << error.what() << " (see " << name << " --help)\n";
         return 2;

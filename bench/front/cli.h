@@ -1,6 +1,6 @@
 // The command-line front end: gaugebench's commands (list, render, panel,
-// click, check, bench, notes, and view through the live window), callable
-// in-process so that tests can run them.
+// click, check, bench, notes, replay, and view through the live window), one
+// table of them, callable in-process so that tests can run them.
 #pragma once
 
 #include <iosfwd>
@@ -13,12 +13,6 @@ namespace bench {
 
 // The live window's front end, given to run_command by the program that has it.
 using Window = int (*)(const Options& options, std::ostream& out, std::ostream& err);
-
-// The variables a command starts from, in a fresh simulation: the shipped
-// moment in flight where `flight` (unless --zero), or the --values file, then
-// each --set. Tokens given that no gauge of the module reads are warned about
-// on err. Throws Error for a --values file that cannot be read.
-void start_values(const Options& options, const Module& module, bool flight, std::ostream& err);
 
 // Runs one command line (without the program name); returns the exit code:
 // 0 done, 1 the module or a check failed, 2 wrong arguments.

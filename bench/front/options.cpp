@@ -2,58 +2,50 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
-
 #include "bench/core/catalogue.h"
+#include "bench/core/number.h"
 
 namespace bench {
 
-long long parse_integer(const std::string& text, const std::string& what, long long low, long long high) {
-    // Decimal (leading zeros are still decimal) or 0x-hex, with an optional
-    // sign; never octal, never wrapped.
-    const std::string rule = what + " \"" + text + "\" is not an integer (decimal or 0x-hex)";
-    size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++at;
-    const bool hex = text.size() > at + 1 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
-    if (hex) at += 2;
-    if (at >= text.size()) throw UsageError(rule);
-    unsigned long long magnitude = 0;
-    bool too_big = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        int digit = c >= '0' && c <= '9' ? c - '0' : -1;
-        if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) throw UsageError(rule);
-        const unsigned base = hex ? 16 : 10;
-        if (magnitude > (~0ull - unsigned(digit)) / base) too_big = true;
-        if (!too_big) magnitude = magnitude * base + unsigned(digit);
+namespace {
+
+// The number rules of bench/core/number.h, whose faults are wrong arguments here.
+long long integer_argument(const std::string& text, const std::string& what, long long low, long long high) {
+    try {
+        return parse_integer(text, what, low, high);
+    } catch (const Error& error) {
+        throw UsageError(error.what());
     }
-    const std::string range = " is out of range: give " + std::to_string(low) + " to " + std::to_string(high);
-    if (too_big || magnitude > (negative ? 1ull << 63 : ~0ull >> 1)) throw UsageError(what + " " + text + range);
-    const long long value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
-    if (value < low || value > high) throw UsageError(what + " " + text + range);
-    return value;
 }
 
-double parse_number(const std::string& text, const std::string& what) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end) throw UsageError(what + " \"" + text + "\" is not a number");
-    return value;
+double number_argument(const std::string& text, const std::string& what) {
+    try {
+        return parse_number(text, what);
+    } catch (const Error& error) {
+        throw UsageError(error.what());
+    }
 }
+
+}  // namespace
 
 std::pair<uint32_t, double> parse_setting(const std::string& text) {
     const std::string what = "--set " + text;
     const size_t equals = text.find('=');
     if (equals == std::string::npos) throw UsageError(what + ": write TOKEN=VALUE, e.g. --set 61=120");
-    const uint32_t token = uint32_t(parse_integer(text.substr(0, equals), what + ": token", 1, 0xffffffffLL));
     try {
+        const uint32_t token = parse_token(text.substr(0, equals));
         return {token, parse_value(token, text.substr(equals + 1))};
     } catch (const Error& error) {
         throw UsageError(what + ": " + error.what());
     }
+}
+
+StartValues start_of(const Options& options, bool flight) {
+    return {.values = options.values, .flight = flight && !options.zero, .sets = options.sets};
+}
+
+void start_values(const Options& options, const Module& module, bool flight, std::ostream& err) {
+    start_values(start_of(options, flight), module, err);
 }
 
 namespace {
@@ -237,20 +229,20 @@ struct Table {
                                       coordinate(text.substr(comma + 1), "--click " + text + ": y")});
         }
         if (!raw.x.empty() || !raw.y.empty()) options.point = {coordinate(raw.x, "X"), coordinate(raw.y, "Y")};
-        if (!raw.updates.empty()) options.updates = int(parse_integer(raw.updates, "--updates", 0, 1000000));
-        if (!raw.scale.empty()) options.scale = int(parse_integer(raw.scale, "--scale", 1, 16));
-        if (!raw.flags.empty()) options.flags = uint32_t(parse_integer(raw.flags, "--flags", 0, 0xffffffffLL));
+        if (!raw.updates.empty()) options.updates = int(integer_argument(raw.updates, "--updates", 0, 1000000));
+        if (!raw.scale.empty()) options.scale = int(integer_argument(raw.scale, "--scale", 1, 16));
+        if (!raw.flags.empty()) options.flags = uint32_t(integer_argument(raw.flags, "--flags", 0, 0xffffffffLL));
         if (!raw.time_limit.empty()) {
-            options.time_limit = parse_number(raw.time_limit, "--time-limit");
+            options.time_limit = number_argument(raw.time_limit, "--time-limit");
             if (!(options.time_limit >= 0.01 && options.time_limit <= 3600))
                 throw UsageError("--time-limit " + raw.time_limit + " is out of range: give 0.01 to 3600 seconds");
         }
-        if (!raw.zoom.empty()) options.zoom = int(parse_integer(raw.zoom, "--zoom", 1, 4));
+        if (!raw.zoom.empty()) options.zoom = int(integer_argument(raw.zoom, "--zoom", 1, 4));
         if (!raw.size.empty()) {
             const size_t comma = raw.size.find(',');
             if (comma == std::string::npos) throw UsageError("--size " + raw.size + ": write W,H, e.g. --size 78,78");
-            options.size = {int(parse_integer(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, 8192)),
-                            int(parse_integer(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, 8192))};
+            options.size = {int(integer_argument(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, 8192)),
+                            int(integer_argument(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, 8192))};
         }
         if (!options.window.empty() && options.cfg.empty())
             throw UsageError("--window " + options.window + " picks a window of a panel.cfg: give it with --cfg PANEL.CFG");
@@ -260,38 +252,29 @@ struct Table {
             throw UsageError("--all-windows draws every window; leave out --window " + options.window);
         if (!options.cfg.empty() && !options.gauges.empty())
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
-        if (!raw.every.empty()) options.every = int(parse_integer(raw.every, "--every", 1, 1000));
+        if (!raw.every.empty()) options.every = int(integer_argument(raw.every, "--every", 1, 1000));
         if (!raw.updates_per_key.empty())
-            options.updates_per_key = int(parse_integer(raw.updates_per_key, "--updates-per-key", 1, 100000));
+            options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, 100000));
     }
     static int32_t coordinate(const std::string& text, const std::string& what) {
-        return int32_t(parse_integer(text, what, INT32_MIN, INT32_MAX));
+        return int32_t(integer_argument(text, what, INT32_MIN, INT32_MAX));
     }
 };
 
 }  // namespace
 
-Options parse_options(const std::vector<std::string>& args) {
+std::variant<Options, Printout> parse_options(const std::vector<std::string>& args) {
     Table table;
     if (args.empty()) throw UsageError("give a command");
-    Options help;
-    if (args[0] == "--help" || args[0] == "-h") {
-        help.help = help_text();
-        return help;
-    }
-    if (args[0] == "--version") {
-        help.help = version_text();
-        return help;
-    }
+    if (args[0] == "--help" || args[0] == "-h") return Printout{help_text()};
+    if (args[0] == "--version") return Printout{version_text()};
     const auto commands = table.app.get_subcommands([&](const CLI::App* sub) { return sub->get_name() == args[0]; });
     if (args[0][0] != '-' && commands.empty()) throw UsageError("unknown command \"" + args[0] + "\"");
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
     try {
         table.app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        help.command = args[0];
-        help.help = table.app.help();
-        return help;
+        return Printout{table.app.help()};
     } catch (const CLI::ArgumentMismatch& error) {
         // CLI11 says "At Most 1 required but received 2" of a repeated option.
         const std::string text = error.what();

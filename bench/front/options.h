@@ -1,15 +1,18 @@
 // The one command-line parser of gaugebench, for every command and the live
-// window alike: one table of options (CLI11), one rule for each kind of value,
-// and the help generated from that table.
+// window alike: one table of options (CLI11), the numbers in them read by the
+// rules of bench/core/number.h, and the help generated from that table.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "bench/sim/host.h"
+#include "bench/sim/module_values.h"
 
 namespace bench {
 
@@ -45,25 +48,33 @@ struct Options {
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
     std::string save = "view.values";               // view --save FILE: where key S writes the values
-    std::string help;  // when --help or --version was given: the text to print, and nothing else is done
 };
 
-// Parses a command line (without the program name). Throws UsageError naming
-// the argument at fault; an empty line is one too.
-Options parse_options(const std::vector<std::string>& args);
+// What --help and --version ask for: this text printed, and nothing else done.
+struct Printout {
+    std::string text;
+};
+
+// Parses a command line (without the program name): the command to run with
+// its options, or the text to print. Throws UsageError naming the argument at
+// fault; an empty line is one too.
+std::variant<Options, Printout> parse_options(const std::vector<std::string>& args);
 
 // The help of every command, as `gaugebench --help` prints it.
 std::string help_text();
 // "gaugebench 1.0.0", as `gaugebench --version` prints it.
 std::string version_text();
 
-// The rules for values, shared by every option and argument: integers are
-// decimal or 0x-hex and range-checked; `what` names the argument in the error.
-long long parse_integer(const std::string& text, const std::string& what, long long low, long long high);
-double parse_number(const std::string& text, const std::string& what);
-// "TOKEN=VALUE": a token from 1 to 0xFFFFFFFF and a value as the catalogue
-// reads it: any number (nan, inf and 0x-hex too), optionally in one of the
-// token's units, e.g. 416=75 C.
+// "TOKEN=VALUE": a token and a value as the catalogue reads them: any number
+// (nan, inf and 0x-hex too), optionally in one of the token's units, e.g.
+// 416=75 C. Throws UsageError.
 std::pair<uint32_t, double> parse_setting(const std::string& text);
+
+// Where a command's variables start (bench/sim/module_values.h), as its
+// options say: --values FILE, else the shipped moment in flight where the
+// command starts from it (`flight`) unless --zero; then each --set.
+StartValues start_of(const Options& options, bool flight);
+// Starts them so.
+void start_values(const Options& options, const Module& module, bool flight, std::ostream& err);
 
 }  // namespace bench

@@ -22,7 +22,8 @@
 #include <ostream>
 
 #include "bench/core/catalogue.h"
-#include "bench/front/cli.h"
+#include "bench/sim/area_labels.h"
+#include "bench/sim/module_values.h"
 #include "bench/sim/panel.h"
 #include "bench/sim/replay.h"
 #include "bench/core/values.h"

@@ -13,14 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/core/bitmap.h"
+#include "bench/core/error.h"
 #include "model/records.h"
 
 namespace bench {
-
-// A failure the bench reports: names the file, gauge or argument at fault.
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // ---- service table ---------------------------------------------------------
 
@@ -133,17 +130,6 @@ std::vector<ElementHeader*> chain(const GaugeHeader* gauge);
 
 inline constexpr WORD resource_language = 1033;
 
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    int bit_count = 0;
-    uint32_t compression = 0;
-    bool bottom_up = false;
-    std::vector<uint32_t> palette;  // 0xRRGGBB, empty for 24-bit pictures
-    std::vector<uint32_t> pixels;   // 0xRRGGBB, top row first
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
 // Reads a bitmap resource (language 1033) of the module. Throws Error if it is
 // missing or not a sound bottom-up, uncompressed 8- or 24-bit DIB (dib_fault).
 Bitmap load_bitmap(const Module& module, uint32_t id);
@@ -155,9 +141,5 @@ struct Pictures {
     std::map<uint32_t, Bitmap> bitmaps;
     const Bitmap& get(uint32_t id);
 };
-
-constexpr int red(uint32_t rgb) { return int(rgb >> 16) & 0xff; }
-constexpr int green(uint32_t rgb) { return int(rgb >> 8) & 0xff; }
-constexpr int blue(uint32_t rgb) { return int(rgb) & 0xff; }
 
 }  // namespace bench

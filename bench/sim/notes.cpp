@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bench/core/catalogue.h"
+#include "bench/sim/area_labels.h"
 #include "bench/sim/panel.h"
 
 namespace bench {

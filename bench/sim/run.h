@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/draw.h"
+#include "bench/core/canvas.h"
+#include "bench/sim/host.h"
 
 namespace bench {
-
-// The simulator updates its gauges 18 times a second.
-inline constexpr double updates_per_second = 18.0;
 
 // One element of a gauge and what the bench keeps for it between updates.
 struct ElementState {

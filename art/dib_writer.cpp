@@ -1,4 +1,4 @@
-#include "art/dib.h"
+#include "art/dib_writer.h"
 
 #include <algorithm>
 #include <map>

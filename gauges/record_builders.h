@@ -1,4 +1,5 @@
-// Building blocks every gauge's records share.
+// Building blocks every gauge's records share: each record kind with the
+// fields that are the same in every gauge filled in.
 #pragma once
 
 #include <array>

@@ -2,8 +2,7 @@
 // the same colours, the faults named, and files found as Windows finds them.
 #include "bench/core/bmp_file.h"
 
-#include "tests/panel_files.h"
-#include "tests/test_module.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>

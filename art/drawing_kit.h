@@ -5,13 +5,13 @@
 //      bits} in the registry, gauges/pictures.h, with the size from the gauge's
 //      geometry header; a picture that repeats another names it as `same_as`
 //      and needs no drawing.
-//   2. In art/<gauge>.cpp (one file per gauge, listed in art/CMakeLists.txt)
-//      write a function `Image NAME()` and add {ID, NAME} to the file's
-//      <gauge>_drawings() list. Take sizes, pivots and calibration
-//      rows from gauges/<gauge>.h; never retype them. Make a
-//      `Canvas canvas(size);`, draw on `canvas.cr` with cairo and the helpers
-//      below, and `return canvas.finish();`. Whatever you leave untouched is
-//      the pure black, transparent surround.
+//   2. In art/<gauge>.cpp (one file per geometry header gauges/<gauge>.h,
+//      listed in art/CMakeLists.txt) write a function `Image NAME()` and add
+//      {ID, NAME} to the file's <gauge>_draw_functions() list (art/drawings.h).
+//      Take sizes, pivots and calibration rows from gauges/<gauge>.h; never
+//      retype them. Make a `Canvas canvas(size);`, draw on `canvas.cr` with
+//      cairo and the helpers below, and `return canvas.finish();`. Whatever you
+//      leave untouched is the pure black, transparent surround.
 //   3. `cmake --build build/native --target art` rewrites resources/bitmaps/
 //      (the bitmaps and pictures.rc, their BITMAP lines for the module) and
 //      build/native/contact-sheet.png (4x, for review); look at it and commit

@@ -1,4 +1,4 @@
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 #include <algorithm>
 #include <cstdio>

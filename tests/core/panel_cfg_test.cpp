@@ -8,8 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/panel_files.h"
-#include "tests/test_module.h"
+#include "tests/core/errors_and_folders.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Every picture of the module, drawn: the rows of the registry in
-// gauges/pictures.h, each with the function that draws it. Each gauge's art
-// file (art/<gauge>.cpp) lists its draw functions by resource id in one
+// The drawings of every picture of the module: the rows of the registry in
+// gauges/pictures.h, each joined with the function that draws it. Each gauge's
+// art file (art/<gauge>.cpp) lists its draw functions by resource id in one
 // function below; a picture that repeats another is drawn by the other's.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 #include "gauges/pictures.h"
 
 namespace art {

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "gauges/airspeed.h"
-#include "art/dib.h"
-#include "art/kit.h"
+#include "art/dib_writer.h"
+#include "art/drawing_kit.h"
 
 namespace art {
 namespace {

@@ -1,5 +1,5 @@
 // Joining the picture registry with the art files' draw functions.
-#include "art/pictures.h"
+#include "art/drawings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr pictures::Row rows[] = {
     {.id = 0x30, .name = "copy of first", .size = {2, 2}, .bits = 8, .same_as = 0x10},
 };
 
-TEST(Pictures, EveryDrawnRowTakesItsOneDrawingAndACopyItsSources) {
+TEST(Drawings, EveryDrawnRowTakesItsOneDrawingAndACopyItsSources) {
     const DrawFunction drawings[] = {{0x20, other}, {0x10, one}};
     std::vector<std::string> faults;
     const std::vector<Picture> table = art::join(rows, drawings, faults);
@@ -30,7 +30,7 @@ TEST(Pictures, EveryDrawnRowTakesItsOneDrawingAndACopyItsSources) {
     EXPECT_EQ(table[2].draw, one) << "a copy is drawn by its source's function";
 }
 
-TEST(Pictures, MissingTwiceAndExtraDrawingsAreEachNamed) {
+TEST(Drawings, MissingTwiceAndExtraDrawingsAreEachNamed) {
     struct Case {
         const char* what;
         std::vector<DrawFunction> drawings;
@@ -51,7 +51,7 @@ TEST(Pictures, MissingTwiceAndExtraDrawingsAreEachNamed) {
     }
 }
 
-TEST(Pictures, RegistryAndArtFilesJoin) {
+TEST(Drawings, RegistryAndArtFilesJoin) {
     std::vector<std::string> faults;
     const std::vector<Picture> table = art::join(pictures::rows, art::all_draw_functions(), faults);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;

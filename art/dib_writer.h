@@ -1,12 +1,13 @@
-// Windows DIB files: uncompressed, bottom-up, 8 bits with the picture's own
-// 256-colour palette or 24 bits without one.
+// Writing pictures as Windows DIB files: uncompressed, bottom-up, 8 bits with
+// the picture's own 256-colour palette (made by the quantiser below) or 24 bits
+// without one.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "art/kit.h"
+#include "art/drawing_kit.h"
 
 namespace art {
 
