@@ -81,18 +81,24 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
         sum.a += weight;
     };
     // Whether the 2 x 2 samples from bitmap pixel (sx, sy) hold any ink, at
-    // [(sy + 1) * (w + 1) + sx + 1] for sx and sy from -1: the others add nothing.
+    // [(sy + 1) * (w + 1) + sx + 1] for sx and sy from -1: the others add
+    // nothing. And the box the ink lies in.
     std::vector<unsigned char> ink(size_t(w + 1) * (h + 1), 0);
+    int ink_left = w, ink_right = -1, ink_top = h, ink_bottom = -1;
     for (int by = 0; by < h; ++by)
         for (int bx = 0; bx < w; ++bx)
-            if (bitmap.pixels[size_t(by) * w + bx])
+            if (bitmap.pixels[size_t(by) * w + bx]) {
                 for (int oy = 0; oy < 2; ++oy)
                     for (int ox = 0; ox < 2; ++ox) ink[size_t(by + oy) * (w + 1) + bx + ox] = 1;
+                ink_left = std::min(ink_left, bx), ink_right = std::max(ink_right, bx);
+                ink_top = std::min(ink_top, by), ink_bottom = std::max(ink_bottom, by);
+            }
+    if (ink_right < 0) return;
     for (int gy = y0; gy < y1; ++gy) {
         const double dy = gy + 0.5 - gcy;
-        // The stretch of the row whose pixels can fall on the bitmap, where
-        // -1 < fx < w and -1 < fy < h below, with pixels to spare for
-        // rounding: the test below decides for each.
+        // The stretch of the row whose pixels can take ink, where fx and fy
+        // below lie within a pixel of the ink's box, with pixels to spare for
+        // rounding: the tests below decide for each.
         double from = x0, to = x1 - 1;
         auto within = [&](double fixed, double slope, double low, double high) {
             if (std::fabs(slope) < 1e-6) return;  // all but constant along the row
@@ -100,8 +106,8 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
             if (a > b) std::swap(a, b);
             from = std::max(from, a - 3), to = std::min(to, b + 3);
         };
-        within(pcx + dy * s - 0.5, c, -1, w);
-        within(pcy + dy * c - 0.5, -s, -1, h);
+        within(pcx + dy * s - 0.5, c, ink_left - 1, ink_right + 1);
+        within(pcy + dy * c - 0.5, -s, ink_top - 1, ink_bottom + 1);
         if (from > to) continue;
         for (int gx = floor_int(from), last = floor_int(to); gx <= last; ++gx) {
             // Turn the gauge pixel centre back into the bitmap.
