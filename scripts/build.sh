@@ -19,41 +19,45 @@ module=build/win32/Brenik.gau
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # in_turn NAME COMMAND...: runs the command in the background, its output and
-# errors kept to be shown in turn by shown NAME, which gives its exit status.
+# errors kept for shown NAME, which waits for it, shows them and gives its
+# exit status.
 in_turn() {
     name=$1
     shift
     {
         status=0
         "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
-        echo $status >"$work/$name.status"
+        echo $status >"$work/$name.status-" && mv "$work/$name.status-" "$work/$name.status"
     } &
 }
 shown() {
-    wait
+    while [ ! -e "$work/$1.status" ]; do sleep 0.05; done
     cat "$work/$1.out"
     cat "$work/$1.err" >&2
     return "$(cat "$work/$1.status")"
 }
-# The bench's first run sets up the build tree's Wine prefix, while the host
-# tree builds.
+# The bench's first run sets up the build tree's Wine prefix while the host
+# tree builds; the pictures are drawn and the needles checked while the
+# artwork program draws the contact sheet. Each is shown in turn.
 in_turn list bench list $module
 cmake --preset native -DBRENIK_WERROR=ON >/dev/null
 cmake --build --preset native --target brenik-art gauge-numbers
-build/native/art/brenik-art --sheet build/native/contact-sheet.png --scale 4
+in_turn sheet build/native/art/brenik-art --sheet build/native/contact-sheet.png --scale 4
+if shown list >/dev/null 2>&1; then
+    mkdir -p build/win32/pictures
+    gauges=$(tr -d '\r' <"$work/list.out" | grep -v '^ ' | cut -d' ' -f1)
+    in_turn panel bench panel $module -o build/win32/pictures/panel.png
+    for gauge in $gauges; do
+        in_turn "gauge-$gauge" bench render $module "$gauge" --values bench/flight.values --scale 2 -o "build/win32/pictures/$gauge.png"
+    done
+    in_turn check bench check $module
+fi
+shown sheet
 echo
 echo "Contact sheet of the pictures: build/native/contact-sheet.png"
 echo "Built $module ($(stat -c %s $module) bytes). The bench reads:"
 shown list
 
-# The pictures and the check all at once, shown in turn.
-mkdir -p build/win32/pictures
-gauges=$(tr -d '\r' <"$work/list.out" | grep -v '^ ' | cut -d' ' -f1)
-in_turn panel bench panel $module -o build/win32/pictures/panel.png
-for gauge in $gauges; do
-    in_turn "gauge-$gauge" bench render $module "$gauge" --values bench/flight.values --scale 2 -o "build/win32/pictures/$gauge.png"
-done
-in_turn check bench check $module
 echo
 shown panel
 for gauge in $gauges; do
