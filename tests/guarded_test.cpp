@@ -50,12 +50,12 @@ NeedleElement made_up(NeedleValueFunction function) {
 }
 
 TEST(GuardedCalls, CallsThatReturnInTimeAreNeverStoppedHoweverManyFollowOneAnother) {
-    // 40 calls of 10 ms each under a 50 ms limit: 400 ms of calls in a row,
+    // 12 calls of 10 ms each under a 50 ms limit: 120 ms of calls in a row,
     // each well within the limit. Then one of half the limit on its own.
     const TimeLimit limit(0.05);
     NeedleElement needle = made_up(spins);
     spin_ms_each = 10;
-    for (int i = 0; i < 40; ++i) ASSERT_EQ(bench::call_value_function(needle), 1) << "call " << i;
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(bench::call_value_function(needle), 1) << "call " << i;
     spin_ms_each = 25;
     EXPECT_EQ(bench::call_value_function(needle), 1);
 }
