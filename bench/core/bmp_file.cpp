@@ -117,6 +117,9 @@ Bitmap decode_bmp(std::string_view bytes, const std::string& path) {
     } else {
         throw Error(path + ": has a BMP header the bench does not know (" + std::to_string(header) + " bytes)" + save);
     }
+    // A header longer than the file (palette_at would run past it, or round
+    // the address space on a 32-bit build).
+    if (header > bytes.size() - 14) throw Error(path + ": is truncated in its header" + save);
     const bool bottom_up = height > 0;
     height = height < 0 ? -height : height;
     if (width <= 0 || height <= 0 || width > bmp_max_side || height > bmp_max_side)

@@ -110,22 +110,34 @@ std::optional<Leading> leading_number(std::string_view text, const NumberForm& f
     const char* const end_of_text = text.data() + text.size();
     const auto [end, fault] = std::from_chars(text.data(), end_of_text, value, format);
     if (fault == std::errc::invalid_argument) return std::nullopt;
-    // Out of range, from_chars leaves the value alone: a reading too large is
-    // still a reading, as large as there is.
-    if (fault == std::errc::result_out_of_range)
-        value = too_large(std::string_view(text.data(), size_t(end - text.data())), head.hex) ? HUGE_VAL : 0.0;
-    return Leading{.value = head.negative ? -value : value, .rest = std::string_view(end, size_t(end_of_text - end))};
+    // Out of range, from_chars leaves the value alone: one too small is zero,
+    // one too large is marked so.
+    bool large = false;
+    if (fault == std::errc::result_out_of_range) {
+        large = too_large(std::string_view(text.data(), size_t(end - text.data())), head.hex);
+        value = large ? HUGE_VAL : 0.0;
+    }
+    return Leading{.value = head.negative ? -value : value,
+                   .rest = std::string_view(end, size_t(end_of_text - end)),
+                   .too_large = large};
 }
 
 std::optional<double> read_number(std::string_view text, const NumberForm& form) {
     const std::optional<Leading> number = leading_number(text, form);
-    if (!number || !trim(number->rest).empty()) return std::nullopt;
+    if (!number || number->too_large || !trim(number->rest).empty()) return std::nullopt;
     return number->value;
+}
+
+std::string number_fault(std::string_view text, const NumberForm& form) {
+    const std::optional<Leading> number = leading_number(text, form);
+    if (number && number->too_large)
+        return std::string("is too large: numbers go up to 1.8e308") + (form.special ? ", or write inf" : "");
+    return "is not a number";
 }
 
 double parse_number(std::string_view text, const std::string& what, const NumberForm& form) {
     const std::optional<double> number = read_number(text, form);
-    if (!number) throw Error(what + " " + in_quotes(text) + " is not a number");
+    if (!number) throw Error(what + " " + in_quotes(text) + " " + number_fault(text, form));
     return *number;
 }
 
@@ -139,7 +151,7 @@ long long parse_integer(std::string_view text, const std::string& what, long lon
     const Whole whole = whole_number(text, true);
     if (whole.fault == Fault::not_integer) throw Error(what + " " + in_quotes(text) + " is not an integer (decimal or 0x-hex)");
     if (whole.fault == Fault::out_of_range || whole.value < low || whole.value > high)
-        throw Error(what + " " + std::string(text) + " is out of range: give " + std::to_string(low) + " to " +
+        throw Error(what + " " + std::string(trim(text)) + " is out of range: give " + std::to_string(low) + " to " +
                     std::to_string(high));
     return whole.value;
 }

@@ -62,17 +62,18 @@ TEST(Numbers, RealsReadByTheirForm) {
         {"-Infinity", every_form, -HUGE_VAL},
         {"inf", no_special, std::nullopt},
         {"nan", plain, std::nullopt},
-        // Too far out for a double: as far as a double goes, with its sign.
-        {"1e400", every_form, HUGE_VAL},
-        {"-1e400", every_form, -HUGE_VAL},
+        // Too small for a double: zero, with its sign; too large: refused
+        // (number_fault says so, below).
+        {"1e400", every_form, std::nullopt},
+        {"-1e400", every_form, std::nullopt},
         {"1e-400", every_form, 0.0},
         {"-1e-400", every_form, -0.0},
-        {"0x1p2000", every_form, HUGE_VAL},
+        {"0x1p2000", every_form, std::nullopt},
         {"0x1p-2000", every_form, 0.0},
         {"0x0.0001p-1060", every_form, 0.0},
-        {"0x1" + many_zeros + "p-500", every_form, HUGE_VAL},
+        {"0x1" + many_zeros + "p-500", every_form, std::nullopt},
         {"0x0." + many_zeros + "1p500", every_form, 0.0},
-        {"1" + many_zeros, plain, HUGE_VAL},
+        {"1" + many_zeros, plain, std::nullopt},
         {"0." + many_zeros + "1", plain, 0.0},
         {"0." + many_zeros + "1e500", every_form, 1e99},
         {"5e-324", every_form, 5e-324},
@@ -146,6 +147,8 @@ TEST(Numbers, IntegersAreDecimalOrHexWithinTheirRange) {
         {"-9223372036854775809", LLONG_MIN, LLONG_MAX, std::nullopt, "N -9223372036854775809 is out of range"},
         {"18446744073709551616", 0, 100, std::nullopt, "N 18446744073709551616 is out of range: give 0 to 100"},
         {"0x1FFFFFFFFFFFFFFFF", 0, 100, std::nullopt, "N 0x1FFFFFFFFFFFFFFFF is out of range"},
+        // Found by fuzzing: the blanks around it were quoted too, a vertical tab breaking the line.
+        {"\v99999999999999999999\f", 0, 100, std::nullopt, "N 99999999999999999999 is out of range: give 0 to 100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
@@ -162,7 +165,24 @@ TEST(Numbers, IntegersAreDecimalOrHexWithinTheirRange) {
 
 TEST(Numbers, RealsThatAreNotNumbersAreNamed) {
     EXPECT_EQ(bench::parse_number(" 0x1p1 ", "--time-limit"), 2.0);
-    EXPECT_TRUE(throws_error([] { bench::parse_number("2 s", "--time-limit"); }, "--time-limit \"2 s\" is not a number"));
+    const struct {
+        std::string text;
+        NumberForm form;
+        std::string says;
+    } cases[] = {
+        {"2 s", every_form, "--time-limit \"2 s\" is not a number"},
+        {"1e400", every_form, "--time-limit \"1e400\" is too large: numbers go up to 1.8e308, or write inf"},
+        {"-0x1p1024", every_form, "--time-limit \"-0x1p1024\" is too large: numbers go up to 1.8e308, or write inf"},
+        {"1" + many_zeros, plain, "--time-limit \"1" + many_zeros + "\" is too large: numbers go up to 1.8e308"},
+        // A control character is shown, never printed: the message stays one whole line.
+        {std::string("1\0" "2", 3), every_form, "--time-limit \"1\\x002\" is not a number"},
+        {"1\n2", every_form, "--time-limit \"1\\x0A2\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_TRUE(throws_error([&] { bench::parse_number(c.text, "--time-limit", c.form); }, c.says));
+        EXPECT_FALSE(contains(bench::number_fault(c.text, plain), "inf")) << "plain decimal takes no inf";
+    }
 }
 
 }  // namespace
