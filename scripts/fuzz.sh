@@ -18,21 +18,27 @@ done
 scripts/setup-debian.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
-status=0
+# The targets run side by side, each on one core.
 for target in $targets; do
     corpus="build/fuzz/corpus/$target"
     mkdir -p "$corpus" build/fuzz/crash
-    log="build/fuzz/$target.log"
-    if build/fuzz/tests/fuzz/fuzz_$target "$corpus" "tests/fuzz/seeds/$target" -max_total_time="$seconds" \
+    rm -f "build/fuzz/$target.failed"
+    ( build/fuzz/tests/fuzz/fuzz_$target "$corpus" "tests/fuzz/seeds/$target" -max_total_time="$seconds" \
         -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-        -artifact_prefix="build/fuzz/crash/$target-" >"$log" 2>&1; then
-        result=clean
-    else
-        result="FAILED ($log; the input in build/fuzz/crash/)"
-        status=1
-        grep -a -E "^(==|fuzz:|SUMMARY|    #[0-9] )" "$log" | head -5 >&2 || true
-    fi
+        -artifact_prefix="build/fuzz/crash/$target-" >"build/fuzz/$target.log" 2>&1 ||
+        touch "build/fuzz/$target.failed" ) &
+done
+wait
+status=0
+for target in $targets; do
+    log="build/fuzz/$target.log"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    echo "fuzz $target: ${runs:-?} executions, $result"
+    if [ -f "build/fuzz/$target.failed" ]; then
+        echo "fuzz $target: FAILED after ${runs:-?} executions ($log; the input in build/fuzz/crash/)"
+        grep -a -E "^(==[0-9]+==|fuzz:|SUMMARY|    #[0-9] )" "$log" | head -8 >&2 || true
+        status=1
+    else
+        echo "fuzz $target: ${runs:-?} executions in $seconds s, clean"
+    fi
 done
 exit $status
