@@ -90,6 +90,7 @@ struct Loaded {
     // limit); from then on its routines are not called until the next load,
     // so that one stuck gauge does not hold up every update of the others.
     std::vector<std::string> stopped;
+    std::string cfg_errors;  // the panel.cfg's errors: what they leave out, the window is drawn without
     std::vector<GaugeRun>& runs() { return layout ? layout->runs : panel.runs; }
     const std::vector<GaugeRun>& runs() const { return layout ? layout->runs : panel.runs; }
     int width() const { return layout ? layout->width : panel.width; }
@@ -230,7 +231,7 @@ std::unique_ptr<Loaded> load(View& view) {
             for (const Finding& finding : *list)
                 if (finding.severity == Severity::error && count++ == 0) errors = format(finding, loaded->cfg->path);
         if (count > 1) errors += " (and " + std::to_string(count - 1) + " more errors: gaugebench check --cfg lists them)";
-        if (count) throw Error(errors);
+        loaded->cfg_errors = errors;
         describe_build(*loaded);
         return loaded;
     }
@@ -505,7 +506,7 @@ void reload(View& view) {
         if (!stuck_loader().empty()) throw Error(stuck_loader());  // its closing code did not return
         view.loaded_stamp = stamps(view);
         ++view.loads;
-        view.error.clear();
+        view.error = view.loaded->cfg_errors;
         show_stopped(view);
         list_variables(view);
         view.hover_area = nullptr;
@@ -1034,6 +1035,8 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
         view.loaded = load(view);
         view.loaded_stamp = stamps(view);
         view.loads = 1;
+        view.error = view.loaded->cfg_errors;
+        if (!view.error.empty()) err << view.error << "\n";
         show_stopped(view);
         start_values(options, view.loaded->module, true, err);
         if (!options.flight.empty()) {
