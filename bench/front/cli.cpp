@@ -260,6 +260,10 @@ int run_check(const Options& options, std::ostream& out, std::ostream&, Window) 
             misses += !icon.ok();
             ++icons;
         }
+        for (const ReadingCheck& reading : check_readings(gauge)) {
+            if (const std::string text = format(reading); !text.empty()) out << text << "\n";
+            misses += !reading.ok();
+        }
         if (checked.empty() && icons_before == icons) {
             // A gauge named on the command line must have something to check.
             out << gauge->name << ": no needles or icons" << (options.gauges.empty() ? "" : "  MISS: nothing to check") << "\n";
