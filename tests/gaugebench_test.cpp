@@ -236,7 +236,7 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
          "--click 4294967436,40: x 4294967436 is out of range"},
         {{"click", path, "Airspeed", "1", "1", "--flags", "1099511627776"}, 2, "--flags 1099511627776 is out of range"},
         {{"click", path, "Airspeed", "-2147483649", "1"}, 2, "X -2147483649 is out of range"},
-        {{"render", path, "Airspeed", "--updates", "1000001", "-o", png}, 2, "--updates 1000001 is out of range"},
+        {{"render", path, "Airspeed", "--updates", "10001", "-o", png}, 2, "--updates 10001 is out of range: give 0 to 10000"},
         // Single-valued options once; -o takes a file name, not the next option.
         {{"render", path, "Airspeed", "-o", png, "-o", beside_module("other.png")}, 2, "-o is given more than once"},
         {{"render", path, "Airspeed", "--scale", "2", "--scale", "3", "-o", png}, 2, "--scale is given more than once"},

@@ -90,7 +90,7 @@ Timeline parse_timeline(std::string_view bytes, const std::string& source) {
         if (!(t >= 0 && t <= longest_flight))
             throw fail(cells[0].text_at, "time " + std::string(cells[0].text) + " must be a number of seconds from 0 to " +
                                              format_number(longest_flight) + " (" +
-                                             format_number(longest_flight / 3600) + " hours)");
+                                             format_number(longest_flight / 60) + " minutes)");
         if (rows && t < last_time)
             throw fail(cells[0].text_at, "time " + format_number(t) + " goes backwards (the row before is at " +
                                              format_number(last_time) + ")");

@@ -27,9 +27,10 @@ namespace bench {
 
 // The simulator updates its gauges 18 times a second.
 inline constexpr double updates_per_second = 18.0;
-// The latest time a flight may give, in seconds: 4 hours, 259,201 updates at
-// most, which every count of updates and frames holds.
-inline constexpr double longest_flight = 4 * 3600;
+// The latest time a flight may give, in seconds: an hour, 64,801 updates at
+// most, which every count of updates and frames holds and a replay plays in
+// a minute or two.
+inline constexpr double longest_flight = 3600;
 
 struct Track {
     uint32_t token = 0;

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "bench/core/bmp_file.h"
 #include "bench/core/catalogue.h"
 #include "bench/core/number.h"
+#include "bench/sim/run.h"
 
 namespace bench {
 
@@ -136,7 +138,8 @@ struct Table {
         render->add_option("--click", raw.clicks, "clicks the gauge at (X, Y) before the updates (repeatable)")
             ->type_name("X,Y")
             ->allow_extra_args(false);
-        render->add_option("--updates", raw.updates, "makes exactly N updates (0-1000000)")->type_name("N");
+        render->add_option("--updates", raw.updates, "makes exactly N updates (0-" + std::to_string(most_updates) + ")")
+            ->type_name("N");
         render->add_option("--size", raw.size, "draws the gauge at W x H pixels, stretched as a panel.cfg size "
                                                "stretches it")
             ->type_name("W,H");
@@ -229,7 +232,7 @@ struct Table {
                                       coordinate(text.substr(comma + 1), "--click " + text + ": y")});
         }
         if (!raw.x.empty() || !raw.y.empty()) options.point = {coordinate(raw.x, "X"), coordinate(raw.y, "Y")};
-        if (!raw.updates.empty()) options.updates = int(integer_argument(raw.updates, "--updates", 0, 1000000));
+        if (!raw.updates.empty()) options.updates = int(integer_argument(raw.updates, "--updates", 0, most_updates));
         if (!raw.scale.empty()) options.scale = int(integer_argument(raw.scale, "--scale", 1, 16));
         if (!raw.flags.empty()) options.flags = uint32_t(integer_argument(raw.flags, "--flags", 0, 0xffffffffLL));
         if (!raw.time_limit.empty()) {
@@ -241,8 +244,8 @@ struct Table {
         if (!raw.size.empty()) {
             const size_t comma = raw.size.find(',');
             if (comma == std::string::npos) throw UsageError("--size " + raw.size + ": write W,H, e.g. --size 78,78");
-            options.size = {int(integer_argument(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, 8192)),
-                            int(integer_argument(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, 8192))};
+            options.size = {int(integer_argument(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, bmp_max_side)),
+                            int(integer_argument(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, bmp_max_side))};
         }
         if (!options.window.empty() && options.cfg.empty())
             throw UsageError("--window " + options.window + " picks a window of a panel.cfg: give it with --cfg PANEL.CFG");
@@ -254,7 +257,7 @@ struct Table {
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
         if (!raw.every.empty()) options.every = int(integer_argument(raw.every, "--every", 1, 1000));
         if (!raw.updates_per_key.empty())
-            options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, 100000));
+            options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, most_updates));
     }
     static int32_t coordinate(const std::string& text, const std::string& what) {
         return int32_t(integer_argument(text, what, INT32_MIN, INT32_MAX));

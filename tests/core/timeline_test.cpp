@@ -64,9 +64,9 @@ TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
         {"t,61\n0,1\n\n2,1\n1,1\n", "f.csv:5:1: time 1 goes backwards (the row before is at 2)"},
         {"t,61\nsoon,1\n", "f.csv:2:1: time \"soon\" is not a number of seconds"},
         {"t,61\n5 s,1\n", "f.csv:2:1: time \"5 s\" is not a number of seconds"},
-        {"t,61\n-1,1\n", "f.csv:2:1: time -1 must be a number of seconds from 0 to 14400 (4 hours)"},
-        {"t,61\nnan,1\n", "f.csv:2:1: time nan must be a number of seconds from 0 to 14400"},
-        {"t,61\n0,1\n14400.5,1\n", "f.csv:3:1: time 14400.5 must be a number of seconds from 0 to 14400"},
+        {"t,61\n-1,1\n", "f.csv:2:1: time -1 must be a number of seconds from 0 to 3600 (60 minutes)"},
+        {"t,61\nnan,1\n", "f.csv:2:1: time nan must be a number of seconds from 0 to 3600"},
+        {"t,61\n0,1\n3600.5,1\n", "f.csv:3:1: time 3600.5 must be a number of seconds from 0 to 3600"},
         {"t,61\n1e999,1\n", "f.csv:2:1: time \"1e999\" is too large: numbers go up to 1.8e308, or write inf of seconds"},
         {"t,61\n0,1\x07\n", "f.csv:2:4: control character 0x07 is not text"},
         {"t,61\n0,\r1\r\n", "f.csv:2:3: control character 0x0D is not text"},
@@ -89,10 +89,10 @@ TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
 // file are no part of the flight; the latest time there may be is.
 TEST(Timeline, ReadsWhatEditorsAddAndTheLatestTime) {
     const bench::Timeline timeline =
-        bench::parse_timeline("\xEF\xBB\xBFt,61\r\n# \x01\x07\r\n0,1\r\n14400,2\r\n\x1a", "f.csv");
+        bench::parse_timeline("\xEF\xBB\xBFt,61\r\n# \x01\x07\r\n0,1\r\n3600,2\r\n\x1a", "f.csv");
     EXPECT_EQ(timeline.end, bench::longest_flight);
-    EXPECT_EQ(bench::update_count(timeline), 259201) << "4 hours at 18 a second, both ends";
-    EXPECT_NEAR(bench::update_time(timeline, 259200), bench::longest_flight, 1e-6);
+    EXPECT_EQ(bench::update_count(timeline), 64801) << "an hour at 18 a second, both ends";
+    EXPECT_NEAR(bench::update_time(timeline, 64800), bench::longest_flight, 1e-6);
 }
 
 TEST(Timeline, ShippedFlightIsAShortTakeOffAndClimb) {
