@@ -75,18 +75,13 @@ std::optional<std::string> find_file(const std::string& folder, std::string_view
             continue;
         }
         // A name that is not UTF-8 was written in the system's code page, as
-        // the simulator reads it.
-        std::vector<std::string> names{part};
-        if (!is_utf8(part)) names.push_back(code_page_text(part));
+        // the simulator reads it (and as UTF-8 no file has it).
+        const std::string wanted = is_utf8(part) ? part : code_page_text(part);
         std::optional<std::string> match;
-        for (const std::string& name : names)
-            if (!match && fs::exists(file_path(join(at, name)), error)) match = name;
+        if (fs::exists(file_path(join(at, wanted)), error)) match = wanted;
         for (fs::directory_iterator entry(file_path(at), error), end; !match && !error && entry != end;
-             entry.increment(error)) {
-            const std::string name = utf8(entry->path().filename().u8string());
-            for (const std::string& wanted : names)
-                if (same_name(name, wanted)) match = name;
-        }
+             entry.increment(error))
+            if (const std::string name = utf8(entry->path().filename().u8string()); same_name(name, wanted)) match = name;
         if (!match) return std::nullopt;
         at = join(at, *match);
     }

@@ -82,11 +82,10 @@ Timeline parse_timeline(std::string_view bytes, const std::string& source) {
             throw fail(cells.size() > columns.size() + 1 ? cells[columns.size() + 1].text_at : lead + content.size(),
                        "this row has " + std::to_string(cells.size()) + " cells, the header " +
                            std::to_string(columns.size() + 1));
-        const std::optional<double> time = read_number(cells[0].text);
-        if (!time)
-            throw fail(cells[0].text_at, "time " + in_quotes(cells[0].text) + " " + number_fault(cells[0].text) +
-                                             " of seconds");
-        const double t = *time;
+        const std::optional<Leading> time = leading_number(cells[0].text);
+        if (!time || !trim(time->rest).empty())
+            throw fail(cells[0].text_at, "time " + in_quotes(cells[0].text) + " is not a number of seconds");
+        const double t = time->value;
         if (!(t >= 0 && t <= longest_flight))
             throw fail(cells[0].text_at, "time " + std::string(cells[0].text) + " must be a number of seconds from 0 to " +
                                              format_number(longest_flight) + " (" +

@@ -55,6 +55,11 @@ TEST(Numbers, RealsReadByTheirForm) {
         {"0x-5", every_form, std::nullopt},
         {"0xg", every_form, std::nullopt},
         {"0xinf", every_form, std::nullopt},
+        // Found by fuzzing: the library's hex reader takes two signs.
+        {"0xFp+-4", every_form, std::nullopt},
+        {"0x1p-+4", every_form, std::nullopt},
+        {"0x1p", every_form, std::nullopt},
+        {"0xFp+-4001111111111111111111111111111", every_form, std::nullopt},
         // nan and inf, where allowed.
         {"nan", every_form, NAN},
         {"NaN", every_form, NAN},
@@ -105,6 +110,7 @@ TEST(Numbers, LeadingNumbersLeaveTheRest) {
     } cases[] = {
         {"75C", 75, "C"}, {" 75 degC ", 75, " degC "}, {"0x1C", 28, ""}, {"5e", 5, "e"},
         {"1e3kn", 1000, "kn"}, {"infC", HUGE_VAL, "C"}, {"-1e-400 mph", -0.0, " mph"},
+        {"0xFp+-4", 15, "p+-4"}, {"0x1.8p1 R", 3, " R"}, {"0x1pC", 1, "pC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

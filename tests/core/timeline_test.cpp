@@ -67,7 +67,7 @@ TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
         {"t,61\n-1,1\n", "f.csv:2:1: time -1 must be a number of seconds from 0 to 3600 (60 minutes)"},
         {"t,61\nnan,1\n", "f.csv:2:1: time nan must be a number of seconds from 0 to 3600"},
         {"t,61\n0,1\n3600.5,1\n", "f.csv:3:1: time 3600.5 must be a number of seconds from 0 to 3600"},
-        {"t,61\n1e999,1\n", "f.csv:2:1: time \"1e999\" is too large: numbers go up to 1.8e308, or write inf of seconds"},
+        {"t,61\n1e999,1\n", "f.csv:2:1: time 1e999 must be a number of seconds from 0 to 3600"},
         {"t,61\n0,1\x07\n", "f.csv:2:4: control character 0x07 is not text"},
         {"t,61\n0,\r1\r\n", "f.csv:2:3: control character 0x0D is not text"},
         {"\xFF\xFEt\0,\0" "6\0" "1\0", "f.csv: is saved as UTF-16; save it as ANSI or UTF-8"},
