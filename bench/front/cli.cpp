@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "bench/core/catalogue.h"
+#include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
@@ -16,6 +17,8 @@
 #include "bench/sim/module_values.h"
 #include "bench/sim/replay.h"
 #include "bench/sim/scaled.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/variables.h"
 #include "model/dial.h"
 
 namespace bench {

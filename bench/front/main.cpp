@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "bench/front/cli.h"
-#include "bench/sim/host.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/utf16.h"
 #include "bench/front/window.h"
 
 namespace {

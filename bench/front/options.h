@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/sim/module.h"
 #include "bench/sim/module_values.h"
 
 namespace bench {
