@@ -35,7 +35,7 @@ for target in $targets; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     if [ -f "build/fuzz/$target.failed" ]; then
         echo "fuzz $target: FAILED after ${runs:-?} executions ($log; the input in build/fuzz/crash/)"
-        grep -a -E "^(==[0-9]+==|fuzz:|SUMMARY|    #[0-9] )" "$log" | head -8 >&2 || true
+        grep -a -E "^(==[0-9]+==|fuzz:|SUMMARY|    #[0-9] )|runtime error" "$log" | head -8 >&2 || true
         status=1
     else
         echo "fuzz $target: ${runs:-?} executions in $seconds s, clean"

@@ -161,45 +161,16 @@ TEST(AirspeedPictures, EdgesHaveNoDarkHalo) {
     }
 }
 
-// The bright ink connected to the ink inside a rectangle.
-Extent ink_from(const bench::Bitmap& bitmap, PixelRect within) {
-    constexpr int ink = 128;
-    std::vector<bool> seen(bitmap.pixels.size());
-    std::vector<std::pair<int, int>> todo;
-    for (int y = within.top; y <= within.bottom; ++y)
-        for (int x = within.left; x <= within.right; ++x)
-            if (level(bitmap.at(x, y)) >= ink) todo.push_back({x, y}), seen[size_t(y) * bitmap.width + x] = true;
-    Extent found;
-    PixelRect& box = found.box;
-    while (!todo.empty()) {
-        auto [x, y] = todo.back();
-        todo.pop_back();
-        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
-        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
-        found.brightest = std::max(found.brightest, level(bitmap.at(x, y)));
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= bitmap.width || ny >= bitmap.height) continue;
-                const size_t i = size_t(ny) * bitmap.width + nx;
-                if (!seen[i] && level(bitmap.at(nx, ny)) >= ink) seen[i] = true, todo.push_back({nx, ny});
-            }
-    }
-    return found;
-}
-
-// Each numeral and caption fills its box (within 2 px) in white, and its ink
-// touches no tick or other marking.
-TEST(AirspeedPictures, NumeralsAndCaptionsFillTheirBoxes) {
+// Each numeral and caption is printed in white (where it lies: text_boxes_test).
+TEST(AirspeedPictures, NumeralsAndCaptionsAreWhite) {
     const bench::Bitmap face = picture(BMP_AIRSPEED_FACE);
     std::vector<DialText> texts(airspeed::outer_numerals.begin(), airspeed::outer_numerals.end());
     texts.insert(texts.end(), airspeed::inner_numerals.begin(), airspeed::inner_numerals.end());
     texts.insert(texts.end(), airspeed::captions.begin(), airspeed::captions.end());
     for (const DialText& t : texts) {
         SCOPED_TRACE(std::string("\"") + t.text + "\"");
-        const Extent ink = ink_from(face, t.box);
+        const Extent ink = ink_extent(face, t.box, [](uint32_t rgb) { return level(rgb) >= 128; });
         ASSERT_TRUE(ink.found()) << "no ink in its box";
-        EXPECT_TRUE(near_rect(ink.box, t.box, 2));
         EXPECT_GE(ink.brightest, 239) << "markings are white";
     }
 }

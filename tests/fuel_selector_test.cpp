@@ -311,13 +311,12 @@ TEST_F(FuelSelector, PlateFillsAllButItsMarginsAndRoundsItsCorners) {
     EXPECT_NEAR(bench::blue(disc), 48, 4);
 }
 
-// The labels' off-white lettering lies inside their boxes at their extents, and
-// nowhere else on the plate.
-TEST_F(FuelSelector, PlateLabelsLieAtTheirExtents) {
+// The labels' lettering is off-white and lies inside their mouse areas, and
+// nowhere else on the plate (each label's own extent: text_boxes_test).
+TEST_F(FuelSelector, PlateLabelsAreOffWhiteAndOnlyInTheirAreas) {
     const bench::Bitmap plate = picture(0x2600);
     for (const Expected& p : positions) {
         SCOPED_TRACE(p.label);
-        EXPECT_TRUE(near_rect(extent_of(plate, off_white, p.box), p.label_ink, 2));
         // The lettering's own colour, not just something light.
         int exact = 0;
         for (int y = p.box.top; y <= p.box.bottom; ++y)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/sim/check.h"
-#include "bench/core/draw.h"
+#include "bench/core/canvas.h"
 #include "bench/sim/run.h"
 #include "gauges/fuel_selector.h"
 #include "gauges/tanks.h"

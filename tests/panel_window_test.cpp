@@ -4,7 +4,7 @@
 // scaled fuel cock reaching the label under the pointer.
 #include "bench/designer/panel_window.h"
 
-#include "bench/core/draw.h"
+#include "bench/core/canvas.h"
 #include "gauges/fuel_selector.h"
 #include "tests/panel_files.h"
 #include "tests/test_module.h"

@@ -1,14 +1,16 @@
-// The files the bench reads and writes: pictures at any documented scale, as
-// PNG or BMP, written whole or not at all; module and picture paths in any
-// script; errors that say what is wrong with a path.
+// The files the bench reads and writes on Windows: pictures at the largest
+// scale, written whole or not at all by the program (the pictures themselves:
+// tests/core/picture_file_test.cpp); module and picture paths in any script;
+// errors that say what is wrong with a path.
 #include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "bench/core/draw.h"
+#include "bench/core/picture_file.h"
 #include "bench/sim/run.h"
+#include "bench/sim/utf16.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 
@@ -47,39 +49,6 @@ bench::Image airspeed() {
     bench::set_var(61, 100);
     bench::settle(run);
     return bench::draw(run, library);
-}
-
-// Every scale from 1 to 16, as PNG and BMP: the file holds the picture in
-// memory, each pixel a K x K block (BMP: over black, without transparency).
-TEST_F(PictureFiles, EveryScaleWritesThePictureAsPngOrBmp) {
-    const bench::Image image = airspeed();
-    for (int scale : {1, 2, 5, 16})
-        for (const char* kind : {"png", "bmp"}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << kind);
-            const std::string path = work_dir() + "airspeed." + kind;
-            bench::write_picture(image, path, scale);
-            const std::string bytes = read_file(path);
-            ASSERT_GE(bytes.size(), 8u);
-            EXPECT_EQ(bytes.substr(0, 2), std::string(kind) == "png" ? "\x89P" : "BM");
-            const Loaded picture = load_picture(path);
-            ASSERT_EQ(picture.width, 156 * scale);
-            ASSERT_EQ(picture.height, 156 * scale);
-            for (int y = 0; y < 156; y += 7)
-                for (int x = 0; x < 156; x += 5) {
-                    const int px = x * scale + scale - 1, py = y * scale + (scale - 1) / 2;
-                    const unsigned char* p = &picture.rgba[(size_t(py) * picture.width + px) * 4];
-                    const bench::Pixel& q = image.at(x, y);
-                    const uint32_t got = uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
-                    if (std::string(kind) == "png") {
-                        ASSERT_EQ(p[3], (unsigned char)std::lround(q.a * 255)) << x << ", " << y;
-                        if (q.a >= 1) {
-                            ASSERT_EQ(got, image.rgb(x, y)) << x << ", " << y;
-                        }
-                    } else {
-                        ASSERT_EQ(got, image.rgb(x, y)) << x << ", " << y;
-                    }
-                }
-        }
 }
 
 TEST_F(PictureFiles, PanelAtTheLargestScaleFitsInMemory) {

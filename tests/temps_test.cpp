@@ -353,8 +353,8 @@ TEST(ThermometerPictures, MarksLieOnTheScaleAndUnderEveryRow) {
     }
 }
 
-// The near-white ink of each numeral and word fills its described box.
-TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
+// Each numeral and word is printed near-white (where it lies: text_boxes_test).
+TEST(ThermometerPictures, NumeralsAndWordsAreNearWhite) {
     struct Texts {
         uint32_t face;
         std::vector<DialText> texts;
@@ -368,9 +368,8 @@ TEST(ThermometerPictures, NumeralsAndWordsFillTheirBoxes) {
         for (const DialText& t : set.texts) {
             SCOPED_TRACE(std::string("\"") + t.text + "\"");
             constexpr int white = 205;  // above the marks' grey
-            const Extent ink = ink_extent(face, grown(t.box, 3), [](uint32_t rgb) { return level(rgb) >= white; });
+            const Extent ink = ink_extent(face, t.box, [](uint32_t rgb) { return level(rgb) >= white; });
             ASSERT_TRUE(ink.found());
-            EXPECT_TRUE(near_rect(ink.box, t.box, 1));
             EXPECT_NEAR(ink.brightest, 225, 3) << "near-white";
         }
     }

@@ -247,7 +247,9 @@ TEST(VaskfuelPictures, FaceIsASlateDialInADarkBezel) {
     }
 }
 
-TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
+// The captions and the plate's lettering are cream capitals (where they lie:
+// text_boxes_test).
+TEST(VaskfuelPictures, CaptionsAndLetteringAreCream) {
     struct Text {
         uint32_t id;
         DialText text;
@@ -260,9 +262,6 @@ TEST(VaskfuelPictures, CaptionsAndLetteringFillTheirPlaces) {
     for (const Text& t : texts) {
         SCOPED_TRACE(t.text.text);
         const bench::Bitmap bitmap = picture(t.id);
-        // The bright ink inside the text's rectangle grown by a pixel.
-        const Extent ink = ink_extent(bitmap, grown(t.text.box, 1), [](uint32_t rgb) { return level(rgb) >= 160; });
-        EXPECT_TRUE(near_rect(ink.box, t.text.box, 1));
         int cream = 0;
         for (int y = t.text.box.top; y <= t.text.box.bottom; ++y)
             for (int x = t.text.box.left; x <= t.text.box.right; ++x)

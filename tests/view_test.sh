@@ -212,8 +212,9 @@ fi
 
 # ---- reloading --------------------------------------------------------------
 needle=$(state needle | grep '^Airspeed ')
-sleep 1.1  # a new modification time even on file systems that keep whole seconds
-touch "$module"
+# Only the modification time changes: two seconds on, which even file systems
+# that keep whole seconds tell apart.
+touch -d "@$(($(stat -c %Y "$module") + 2))" "$module"
 wait_for '^loads 2$'
 wait_for '^var 61 101$'
 [ "$(state needle | grep '^Airspeed ')" = "$needle" ] || fail "the reload moved the needle from $needle"
@@ -291,8 +292,7 @@ rm -f "$work/state"
 bench view "$module" Airspeed --time-limit 0.3 --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
 view_pid=$!
 wait_for '^loads 1$' 300
-sleep 1.1
-cp "$build/fixture_stuck_start.dll" "$module"
+cp "$build/fixture_stuck_start.dll" "$module"  # a size of its own: a change even within the same second
 window_ends 1 "the window on a stuck start-up"
 expected="gaugebench view: $module: the module's start-up code (DllMain) did not return within 0.3 s"
 grep -q "^error $expected" "$work/state" || fail "the window on a stuck start-up shows \"$(state error)\""

@@ -1,5 +1,6 @@
 #include "bench/core/files.h"
 
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -29,6 +30,28 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos) return {"", path};
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Whether `text` is 1 to 10 decimal digits.
+bool decimal(std::string_view text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id in a file name made as `which` says, or none.
+std::optional<unsigned> owner_of(std::string_view file, const StaleFiles& which) {
+    if (file.size() <= which.prefix.size() + which.suffix.size() || !file.starts_with(which.prefix) ||
+        !file.ends_with(which.suffix))
+        return std::nullopt;
+    std::string_view id = file.substr(which.prefix.size(), file.size() - which.prefix.size() - which.suffix.size());
+    if (which.numbered) {
+        const size_t dash = id.find('-');
+        if (dash == std::string_view::npos || !decimal(id.substr(dash + 1))) return std::nullopt;
+        id = id.substr(0, dash);
+    }
+    if (!decimal(id)) return std::nullopt;
+    const unsigned long long number = std::stoull(std::string(id));
+    if (number > 0xffffffffull) return std::nullopt;
+    return unsigned(number);
 }
 
 }  // namespace
@@ -75,24 +98,21 @@ void write_file(const std::string& path, std::string_view bytes, const std::stri
     file.finish();
 }
 
-void remove_stale_parts(const std::string& folder, const std::string& name) {
-    const std::string prefix = "~" + name + ".", suffix = ".part";
+void remove_stale_files(const std::string& folder, const StaleFiles& which) {
     std::error_code fault;
     fs::directory_iterator entries(file_path(folder.empty() ? "." : folder), fault);
     if (fault) return;
     for (const fs::directory_entry& entry : entries) {
         const std::u8string text = entry.path().filename().u8string();
-        const std::string file(text.begin(), text.end());
-        if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
-            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::string id = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-        if (id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos) continue;
-        const unsigned long long number = std::stoull(id);
-        if (number > 0xffffffffull || number == current_process_id() || process_runs(unsigned(number))) continue;
+        const std::optional<unsigned> owner = owner_of(std::string(text.begin(), text.end()), which);
+        if (!owner || *owner == current_process_id() || process_runs(*owner)) continue;
         std::error_code ignored;
         fs::remove(entry.path(), ignored);
     }
+}
+
+void remove_stale_parts(const std::string& folder, const std::string& name) {
+    remove_stale_files(folder, {.prefix = "~" + name + ".", .suffix = ".part"});
 }
 
 }  // namespace bench

@@ -44,9 +44,22 @@ private:
 // Writes `bytes` to `path` through an AtomicFile.
 void write_file(const std::string& path, std::string_view bytes, const std::string& what);
 
-// Removes the temporary files that killed writes of `name` left in `folder`
-// ("" or ending in '/' or '\'): exactly ~NAME.ID.part, ID the decimal id of a
-// process that no longer runs.
+// Temporary files named after the process that made them: PREFIX ID SUFFIX,
+// ID its decimal id; `numbered`: PREFIX ID-N SUFFIX, N a decimal count, for a
+// process that keeps several at once.
+struct StaleFiles {
+    std::string prefix;
+    std::string suffix;
+    bool numbered = false;
+};
+
+// Removes the files of `folder` ("" or ending in '/' or '\') named exactly as
+// `which` says whose ID is a process other than this one that no longer runs:
+// what killed processes left behind.
+void remove_stale_files(const std::string& folder, const StaleFiles& which);
+
+// Removes the temporary files that killed writes of `name` left in `folder`:
+// exactly ~NAME.ID.part, ID the decimal id of a process that no longer runs.
 void remove_stale_parts(const std::string& folder, const std::string& name);
 
 // Supplied by the platform layer (one definition for Windows, one for POSIX).

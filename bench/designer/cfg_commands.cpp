@@ -9,6 +9,7 @@
 
 #include "bench/core/bmp_file.h"
 #include "bench/core/files.h"
+#include "bench/core/picture_file.h"
 #include "bench/core/text.h"
 #include "bench/sim/check.h"
 #include "bench/designer/panel_lint.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "bench/core/bmp_file.h"
-#include "bench/core/draw.h"
+#include "bench/core/canvas.h"
 #include "bench/core/text.h"
 #include "bench/sim/panel.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/front/options.h"
+#include "bench/sim/module.h"
 
 namespace bench {
 

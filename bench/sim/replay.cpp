@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "bench/core/files.h"
+#include "bench/core/picture_file.h"
 #include "bench/sim/module_values.h"
 #include "bench/sim/panel.h"
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "bench/sim/guarded.h"
+#include "bench/sim/variables.h"
 #include "model/dial.h"
 
 

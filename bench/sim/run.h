@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/draw.h"
+#include "bench/core/canvas.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/service_table.h"
 
 namespace bench {
 

@@ -1,6 +1,7 @@
 // Gauges at any size, as a panel shows them: the gauge is drawn at its own
-// size and its picture stretched so that its background covers the
-// rectangle the panel gives it; clicks come back through the same scaling.
+// size and its picture stretched (draw_stretched, bench/core/canvas.h) so that
+// its background covers the rectangle the panel gives it; clicks come back
+// through the same scaling.
 #pragma once
 
 #include <optional>
@@ -8,21 +9,6 @@
 #include "bench/sim/run.h"
 
 namespace bench {
-
-// A canvas coordinate as a whole number, held within +-2^24 so that nothing
-// off the canvas, however far, overflows.
-inline int to_pixel(double value) {
-    return value > 16777216.0 ? 16777216 : value < -16777216.0 ? -16777216 : int(value);  // NaN: 0
-}
-
-// Draws `image` over `canvas` with its top-left corner at (x, y), each of its
-// pixels covering kx by ky canvas pixels (fractions too). Each canvas pixel
-// takes the average of the image area it covers, so shrinking keeps thin lines
-// as fainter ones and the transparent parts stay transparent.
-void draw_stretched(Image& canvas, const Image& image, double x, double y, double kx, double ky);
-
-// The image stretched kx by ky times on a canvas of its own (a copy at 1, 1).
-Image stretched(const Image& image, double kx, double ky);
 
 // Where a gauge's background lies in its own coordinates: what a panel's
 // rectangle covers.

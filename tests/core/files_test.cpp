@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bench/core/error.h"
 #include "bench/core/files.h"
@@ -51,6 +53,34 @@ TEST(StaleParts, RemovesOnlyThoseOfEndedProcesses) {
     EXPECT_FALSE(fs::exists(folder.file(ended)));
     for (const std::string& kept : {mine, std::string("~pic.png.12x.part"), std::string("~other.png.4000000000.part")})
         EXPECT_TRUE(fs::exists(folder.file(kept))) << kept;
+}
+
+// A process that keeps several files at once numbers them: ID-N. Each sweep
+// takes only names made exactly its way.
+TEST(StaleFiles, NumberedNamesAreTheirOwnKind) {
+    Folder folder;
+    const std::string me = std::to_string(current_process_id());
+    const struct {
+        StaleFiles which;
+        std::vector<std::string> removed, kept;
+    } cases[] = {
+        {.which = {.prefix = "view-", .suffix = ".gau", .numbered = true},
+         .removed = {"view-4000000000-1.gau", "view-4000000000-12.gau"},
+         .kept = {"view-" + me + "-1.gau", "view-4000000000.gau", "view-4000000000-.gau", "view-4000000000-1x.gau",
+                  "view-4000000000-1.dll", "view-4294967296-1.gau", "view--1.gau"}},
+        {.which = {.prefix = "view-", .suffix = ".gau"},
+         .removed = {"view-4000000000.gau"},
+         .kept = {"view-4000000000-1.gau", "view-" + me + ".gau", "view-4294967296.gau"}},
+    };
+    for (const auto& test : cases) {
+        for (const std::vector<std::string>* names : {&test.removed, &test.kept})
+            for (const std::string& name : *names) write_file(folder.file(name), "x", "copy");
+        remove_stale_files(folder.path.string() + "/", test.which);
+        for (const std::string& name : test.removed) EXPECT_FALSE(fs::exists(folder.file(name))) << name;
+        for (const std::string& name : test.kept) EXPECT_TRUE(fs::exists(folder.file(name))) << name;
+        fs::remove_all(folder.path);
+        fs::create_directories(folder.path);
+    }
 }
 
 TEST(Location, WritesOnlyTheKnownParts) {

@@ -1,13 +1,14 @@
 // Drawing as the simulator shows gauges: bitmaps with pure black transparent,
-// needle pictures turned about their pivot, a small text font, enlarging and
-// writing PNGs.
+// needle pictures turned about their pivot, pictures stretched to any size
+// and a small text font, on a canvas of premultiplied pixels.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/core/bitmap.h"
+#include "model/records.h"
 
 namespace bench {
 
@@ -42,13 +43,19 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
 // Writes text in a small built-in font, `scale` pixels per font pixel.
 void draw_text(Image& canvas, int x, int y, const std::string& text, uint32_t rgb, int scale = 1);
 
-// Writes an image as PNG. Throws Error naming the file if it cannot.
-void write_png(const Image& image, const std::string& path);
-// Writes an image enlarged K times (each pixel a K x K block, made on the way,
-// so any K fits in memory) as PNG or, for a .bmp name, a 24-bit BMP over
-// black; any other name is refused. The picture goes to a temporary file in
-// the same folder, renamed over `path` once whole: a failed or killed write
-// leaves the old file as it was.
-void write_picture(const Image& image, const std::string& path, int scale = 1);
+// A canvas coordinate as a whole number, held within +-2^24 so that nothing
+// off the canvas, however far, overflows.
+inline int to_pixel(double value) {
+    return value > 16777216.0 ? 16777216 : value < -16777216.0 ? -16777216 : int(value);  // NaN: 0
+}
+
+// Draws `image` over `canvas` with its top-left corner at (x, y), each of its
+// pixels covering kx by ky canvas pixels (fractions too). Each canvas pixel
+// takes the average of the image area it covers, so shrinking keeps thin lines
+// as fainter ones and the transparent parts stay transparent.
+void draw_stretched(Image& canvas, const Image& image, double x, double y, double kx, double ky);
+
+// The image stretched kx by ky times on a canvas of its own (a copy at 1, 1).
+Image stretched(const Image& image, double kx, double ky);
 
 }  // namespace bench
