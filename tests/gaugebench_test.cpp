@@ -175,6 +175,9 @@ TEST_F(Gaugebench, IntegersAreDecimalOrHexWhateverTheirLeadingZeros) {
     const Case cases[] = {
         {{"render", module_path(), "Airspeed", "--set", "061=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
         {{"render", module_path(), "Airspeed", "--set", "0x3D=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        // Blanks around the token and the value, as a values file takes them.
+        {{"render", module_path(), "Airspeed", "--set", " 61 = 100 ", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        {{"render", module_path(), "Airspeed", "--set", "61=\t115.08 mph", "-o", png}, "needle 0x1100 points at 267.3 deg"},
         {{"render", module_path(), "Airspeed", "--set", "08=1", "--updates", "010", "-o", png}, "after 10 updates"},
         {{"click", module_path(), "fuel_selector", "0130", "0040"}, "(130, 40) is in mouse area row 2"},
         {{"click", module_path(), "fuel_selector", "0x82", "+40"}, "(130, 40) is in mouse area row 2"},

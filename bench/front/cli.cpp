@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <variant>
@@ -421,6 +422,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     } catch (const UsageError& error) {
         err << name << ": " << error.what() << " (see " << name << " --help)\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << name << ": not enough memory for this (the bench is a 32-bit program); ask for a smaller picture or "
+                       "fewer updates\n";
+        return 1;
     } catch (const std::exception& error) {
         err << name << ": " << error.what() << "\n";
         return 1;
