@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t placeholder_colour = 0xf0c040;  // another module's gauge
 constexpr uint32_t unknown_colour = 0xff5050;      // a gauge this module does not have
 constexpr int marker_reach = 4;                    // half the cross drawn for a gauge without a size
+constexpr size_t most_kept_pixels = 1 << 22;       // of gauges stretched once for all their placements: 64 MB
 
 void blend_at(Image& canvas, int x, int y, const Pixel& over) {
     if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height) blend(canvas.at(x, y), over);
@@ -215,6 +216,7 @@ Image draw_window(const WindowLayout& layout, Pictures& pictures) {
         return alike.back().second;
     };
     std::map<std::tuple<const Image*, double, double, double, double>, Image> stretched;
+    size_t kept_pixels = 0;
     if (layout.background) {
         Image background(layout.background->width, layout.background->height);
         for (size_t i = 0; i < background.pixels.size(); ++i) background.pixels[i] = opaque(layout.background->pixels[i]);
@@ -228,15 +230,25 @@ Image draw_window(const WindowLayout& layout, Pictures& pictures) {
             const double left = at.x - placed.frame.origin.x * at.kx, top = at.y - placed.frame.origin.y * at.ky;
             const int x0 = to_pixel(std::floor(left)), y0 = to_pixel(std::floor(top));
             const double fx = left - std::floor(left), fy = top - std::floor(top);
-            Image& piece = stretched[{&image, at.kx, at.ky, fx, fy}];
-            if (piece.pixels.empty()) {
-                piece = Image(std::max(1, to_pixel(std::ceil(fx + image.width * at.kx))),
-                              std::max(1, to_pixel(std::ceil(fy + image.height * at.ky))));
-                draw_stretched(piece, image, fx, fy, at.kx, at.ky);
+            auto piece = stretched.find({&image, at.kx, at.ky, fx, fy});
+            if (piece == stretched.end()) {
+                const int width = std::max(1, to_pixel(std::ceil(fx + image.width * at.kx)));
+                const int height = std::max(1, to_pixel(std::ceil(fy + image.height * at.ky)));
+                // Larger than the window, or past what is kept: drawn
+                // straight, only what lies on the window.
+                if (width > canvas.width || height > canvas.height ||
+                    kept_pixels + size_t(width) * size_t(height) > most_kept_pixels) {
+                    draw_stretched(canvas, image, left, top, at.kx, at.ky);
+                    continue;
+                }
+                kept_pixels += size_t(width) * size_t(height);
+                piece = stretched.emplace(std::tuple{&image, at.kx, at.ky, fx, fy}, Image(width, height)).first;
+                draw_stretched(piece->second, image, fx, fy, at.kx, at.ky);
             }
-            for (int y = std::max(0, -y0); y < piece.height && y0 + y < canvas.height; ++y)
-                for (int x = std::max(0, -x0); x < piece.width && x0 + x < canvas.width; ++x)
-                    if (piece.at(x, y).a > 0) blend(canvas.at(x0 + x, y0 + y), piece.at(x, y));
+            const Image& stretch = piece->second;
+            for (int y = std::max(0, -y0); y < stretch.height && y0 + y < canvas.height; ++y)
+                for (int x = std::max(0, -x0); x < stretch.width && x0 + x < canvas.width; ++x)
+                    if (stretch.at(x, y).a > 0) blend(canvas.at(x0 + x, y0 + y), stretch.at(x, y));
         } else
             draw_placeholder(canvas, layout, placed);
     }
