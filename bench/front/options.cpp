@@ -216,6 +216,15 @@ struct Table {
         view->add_option("--state", options.state, "for tests: the window's state written to FILE after each input "
                                                    "and each update")
             ->type_name("FILE");
+
+        CLI::App* diff = command("diff", "what changed from the build MODULE to NEW: gauges added or removed, record "
+                                         "fields, bitmaps, what value functions give at the same variables, and "
+                                         "pictures at zero, in flight and after each click on a mouse area; exits 1 "
+                                         "when anything differs");
+        diff->add_option("NEW", options.other, "the changed build, e.g. a copy of Brenik.gau rebuilt")->required()->type_name("");
+        diff->add_option("--pictures", options.pictures, "writes DIR/GAUGE-MOMENT.png, old | new | difference, for each "
+                                                         "picture that differs")
+            ->type_name("DIR");
     }
 
     // The values, each checked by its one rule.
