@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -82,7 +80,8 @@ Outcome value_of(ElementHeader* element) {
     }
 }
 
-// "149.60 (old) 150.12 (new)", to more places where two places hide the difference.
+// "149.60 (old) 150.12 (new)": two decimals, or every digit where two would
+// show the same.
 std::string outcomes_text(const Outcome& o, const Outcome& n) {
     auto text = [](const Outcome& outcome, bool shortest) {
         if (!outcome.error.empty()) return "fails (" + outcome.error + ")";
@@ -105,7 +104,7 @@ std::vector<uint32_t> tokens_of(ElementHeader* element, std::vector<uint32_t> to
     ServiceLog& log = service_log();
     const ServiceLog kept = log;
     (void)value_of(element);
-    for (const ReadCall& read : log.reads) add(read.token);
+    for (size_t i = kept.reads.size(); i < log.reads.size(); ++i) add(log.reads[i].token);
     log = kept;
     return tokens;
 }
@@ -387,6 +386,11 @@ int diff_modules(const DiffRequest& request, std::ostream& out) {
         read_file(request.old_path, "module") != read_file(request.new_path, "module"))
         throw Error(request.new_path + ": the system gave the module loaded from " + request.old_path +
                     " for it; give the new build another file name");
+    // The service log keeps none of the calls made here.
+    struct KeptLog {
+        const ServiceLog kept = service_log();
+        ~KeptLog() { service_log() = kept; }
+    } keep_log;
     Diff diff{.request = request, .out = out, .old_build = old_build, .new_build = new_build};
     diff.run();
     return diff.count;
