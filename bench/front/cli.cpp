@@ -408,10 +408,8 @@ constexpr Command commands[] = {
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
-    const std::string command = args.empty() ? "" : args[0];
-    // A dropped file stands where a command would: the errors are the program's then.
-    const bool word = !command.empty() && command[0] != '-' && command.find_first_of("./\\:") == std::string::npos;
-    const std::string name = word ? "gaugebench " + command : "gaugebench";
+    // Errors name the command, and point at its help, only where there is one.
+    const std::string name = !args.empty() && is_command(args[0]) ? "gaugebench " + args[0] : "gaugebench";
     try {
         if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
         const std::variant<Options, Printout> line = parse_options(args);
