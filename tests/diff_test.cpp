@@ -225,7 +225,8 @@ TEST_F(Diff, WrongArgumentsAndModulesThatDoNotLoadAreNamed) {
     }
     std::string help;
     EXPECT_EQ(run_gaugebench({"--help"}, &help), 0);
-    EXPECT_TRUE(contains(help, "diff")) << help;
+    EXPECT_TRUE(contains(help, "\n  diff ")) << help;
+    EXPECT_EQ(run_gaugebench({"help", "diff"}, &help), 0);
     EXPECT_TRUE(contains(help, "--pictures DIR")) << help;
 }
 
