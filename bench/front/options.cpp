@@ -110,7 +110,7 @@ constexpr std::string_view value_rules =
 
 const Row exit_statuses[] = {
     {"0", "done"},
-    {"1", "the module or a file could not be loaded or run, a check failed, or diff found a difference"},
+    {"1", "the module or a file could not be loaded or run, or a check failed"},
     {"2", "wrong arguments"},
     {"3", "the bench itself faulted"},
 };
