@@ -19,6 +19,15 @@ namespace {
 
 using Diff = ModuleTest;
 
+// The copies this program made go when it ends.
+struct RemoveCopies : testing::Environment {
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(own_folder("diff")), ignored);
+    }
+};
+testing::Environment* const remove_copies = testing::AddGlobalTestEnvironment(new RemoveCopies);
+
 // Where in the module file the byte at an address of the loaded module lies.
 size_t file_at(uint64_t address) {
     const bench::ImageView& image = module_under_test().image;
