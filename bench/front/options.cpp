@@ -322,6 +322,21 @@ struct Table {
                                                    "and each update")
             ->type_name("FILE")
             ->group(hidden_group);
+
+        CLI::App* diff = command(
+            {.name = "diff",
+             .summary = "lists what differs between two builds of a module",
+             .about = "Loads the build MODULE and the build NEW at once and lists, a line each, what differs: "
+                      "gauges added or removed, record fields, bitmaps, what each value function gives at the same "
+                      "variables (zero, the moment in flight, spread readings, calibration values fed back), the "
+                      "key events each mouse area sends, and each gauge's picture at zero, in flight and after a "
+                      "click on each of its areas. Exits 1 when anything differs, 0 when nothing does.",
+             .examples = {"gaugebench diff Brenik.gau new/Brenik.gau",
+                          "gaugebench diff Brenik.gau new/Brenik.gau --pictures changes"}});
+        diff->add_option("NEW", options.other, "the changed build, e.g. a copy of Brenik.gau rebuilt")->required()->type_name("");
+        diff->add_option("--pictures", options.pictures, "writes DIR/GAUGE-MOMENT.png, old | new | difference, for each "
+                                                         "picture that differs")
+            ->type_name("DIR");
     }
 
     CLI::App* find(const std::string& name) {
