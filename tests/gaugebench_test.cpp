@@ -463,7 +463,7 @@ TEST_F(Gaugebench, MisspeltWordsGetTheNearestRealOne) {
             EXPECT_TRUE(contains(err, "did you mean " + c.nearest + "?")) << err;
         }
         if (contains(c.said, "unknown command")) {
-            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view and help"))
+            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view, diff and help"))
                 << err;
         }
         EXPECT_FALSE(contains(err, "--state") || contains(err, "--updates-per-key")) << err;

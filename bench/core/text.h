@@ -63,4 +63,12 @@ bool is_utf8(std::string_view text);
 // more letters in 0x80-0x9F) as UTF-8.
 std::string windows_1252_to_utf8(std::string_view text);
 
+// Lines of text the bench prints end within 79 columns: a line of all 80
+// makes the Windows console wrap by itself and show an empty line after it.
+inline constexpr size_t text_columns = 79;
+
+// The words of `text` (split at spaces) filled into lines of at most `width`
+// characters; a word longer than that stands alone on its line.
+std::vector<std::string> fill(std::string_view text, size_t width);
+
 }  // namespace bench

@@ -13,6 +13,7 @@
 #include "bench/designer/cfg_commands.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
+#include "bench/sim/diff.h"
 #include "bench/sim/notes.h"
 #include "bench/sim/panel.h"
 #include "bench/sim/module_values.h"
@@ -387,6 +388,12 @@ int run_view(const Options& options, std::ostream& out, std::ostream& err, Windo
     return window(options, out, err);
 }
 
+// ---- diff ------------------------------------------------------------------
+
+int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -400,6 +407,7 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
+    {"diff", run_diff},
 };
 
 }  // namespace

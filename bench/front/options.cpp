@@ -58,9 +58,7 @@ void start_values(const Options& options, const Module& module, bool flight, std
 
 namespace {
 
-// Help lines end within 79 columns: a line of all 80 makes the Windows console
-// wrap by itself and show an empty line after it.
-constexpr size_t help_width = 79;
+constexpr size_t help_width = text_columns;
 
 // The ways of asking for help and for the version, taken anywhere on the line.
 constexpr std::string_view help_forms[] = {"-h", "--help", "-?", "/?"};
@@ -327,6 +325,21 @@ struct Table {
                                                    "and each update")
             ->type_name("FILE")
             ->group(hidden_group);
+
+        CLI::App* diff = command(
+            {.name = "diff",
+             .summary = "lists what differs between two builds of a module",
+             .about = "Loads the build MODULE and the build NEW at once and lists, a line each, what differs: "
+                      "gauges added or removed, record fields, bitmaps, what each value function gives at the same "
+                      "variables (zero, the moment in flight, spread readings, calibration values fed back), the "
+                      "key events each mouse area sends, and each gauge's picture at zero, in flight and after a "
+                      "click on each of its areas. Exits 1 when anything differs, 0 when nothing does.",
+             .examples = {"gaugebench diff Brenik.gau new/Brenik.gau",
+                          "gaugebench diff Brenik.gau new/Brenik.gau --pictures changes"}});
+        diff->add_option("NEW", options.other, "the changed build, e.g. a copy of Brenik.gau rebuilt")->required()->type_name("");
+        diff->add_option("--pictures", options.pictures, "writes DIR/GAUGE-MOMENT.png, old | new | difference, for each "
+                                                         "picture that differs")
+            ->type_name("DIR");
     }
 
     CLI::App* find(const std::string& name) {
@@ -382,20 +395,6 @@ struct Table {
 };
 
 // ---- help ------------------------------------------------------------------
-
-// Words of `text` filled into lines of at most `width` characters.
-std::vector<std::string> fill(std::string_view text, size_t width) {
-    std::vector<std::string> lines(1);
-    while (!text.empty()) {
-        const size_t space = text.find(' ');
-        const std::string_view word = text.substr(0, space);
-        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
-        if (word.empty()) continue;
-        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
-        lines.back() += (lines.back().empty() ? "" : " ") + std::string(word);
-    }
-    return lines;
-}
 
 // Paragraphs ('\n' between them), filled to the help's width after `indent`
 // spaces, a blank line after each.

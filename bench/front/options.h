@@ -25,7 +25,7 @@ struct UsageError : Error {
 // A parsed command line. Only the fields of the options the command takes can
 // differ from their defaults.
 struct Options {
-    std::string command;              // list, render, panel, click, check, bench, notes, replay or view
+    std::string command;              // list, render, panel, click, check, bench, notes, replay, view or diff
     std::string module;               // MODULE
     std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view; replay --gauges
     Point point{};                    // click: X Y
@@ -49,6 +49,8 @@ struct Options {
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
     std::string save = "view.values";               // view --save FILE: where key S writes the values
+    std::string other;                              // diff: NEW, the build compared with MODULE
+    std::string pictures;                           // diff --pictures DIR
 };
 
 // What help and version ask for: this text printed, and nothing else done.
