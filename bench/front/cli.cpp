@@ -10,6 +10,7 @@
 #include "bench/core/catalogue.h"
 #include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/designer/place.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
 #include "bench/sim/notes.h"
@@ -380,6 +381,14 @@ int run_view(const Options& options, std::ostream& out, std::ostream& err, Windo
     return window(options, out, err);
 }
 
+// ---- place -------------------------------------------------------------------
+
+int run_place(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return place_gauge(
+        {.module = options.module, .cfg = options.cfg, .window = options.window, .key = options.key, .numbers = options.numbers},
+        out);
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -392,7 +401,7 @@ struct Command {
 // Every command parse_options knows, by name.
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
-    {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
+    {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},  {"place", run_place},
 };
 
 }  // namespace

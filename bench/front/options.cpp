@@ -62,7 +62,7 @@ constexpr const char* value_rules =
 struct Raw {
     std::string gauge, x, y;
     std::vector<std::string> sets, clicks;
-    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit;
+    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit, numbers;
 };
 
 // The one table: every command, its arguments and the options it takes.
@@ -216,6 +216,19 @@ struct Table {
         view->add_option("--state", options.state, "for tests: the window's state written to FILE after each input "
                                                    "and each update")
             ->type_name("FILE");
+
+        CLI::App* place = command("place", "moves or resizes one gauge line of a panel.cfg, as the live window's "
+                                           "Ctrl+S saves it: only the line's numbers change, the old file is kept "
+                                           "as PANEL.CFG.bak; prints what changed and what check --cfg finds on "
+                                           "the line now");
+        place->add_option("KEY", options.key, "the gauge line's key, in any case, e.g. gauge03")->required()->type_name("");
+        place->add_option("PLACE", raw.numbers, "X,Y[,W,H]: its new position (and size), in the window's size_mm units; a "
+                                                    "size left out stays as written")
+            ->required()
+            ->type_name("");
+        place->add_option("--cfg", options.cfg, "the aircraft's panel.cfg to edit")->required()->type_name("PANEL.CFG");
+        place->add_option("--window", options.window, "the window whose line it is (default: the first [WindowNN])")
+            ->type_name("NAME");
     }
 
     // The values, each checked by its one rule.
@@ -253,6 +266,13 @@ struct Table {
         if (!options.cfg.empty() && !options.gauges.empty())
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
         if (!raw.every.empty()) options.every = int(integer_argument(raw.every, "--every", 1, 1000));
+        if (!raw.numbers.empty()) {
+            try {
+                options.numbers = read_numbers(raw.numbers);
+            } catch (const Error& error) {
+                throw UsageError(error.what());
+            }
+        }
         if (!raw.updates_per_key.empty())
             options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, 100000));
     }

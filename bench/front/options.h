@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/core/panel_edit.h"
 #include "bench/sim/host.h"
 #include "bench/sim/module_values.h"
 
@@ -24,7 +25,7 @@ struct UsageError : Error {
 // A parsed command line. Only the fields of the options the command takes can
 // differ from their defaults.
 struct Options {
-    std::string command;              // list, render, panel, click, check, bench, notes, replay or view
+    std::string command;              // list, render, panel, click, check, bench, notes, replay, view or place
     std::string module;               // MODULE
     std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view; replay --gauges
     Point point{};                    // click: X Y
@@ -48,6 +49,8 @@ struct Options {
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
     std::string save = "view.values";               // view --save FILE: where key S writes the values
+    std::string key;                                // place: the gauge line's key, gaugeNN
+    GaugeNumbers numbers;                           // place: X,Y[,W,H]
 };
 
 // What --help and --version ask for: this text printed, and nothing else done.
