@@ -195,12 +195,14 @@ struct Table {
             "a live window on the gauges named (all of them, as a panel, when none are), updated 18 times a second. "
             "Beside them every variable the module reads, by name and unit, and each needle's dial reading: Up/Down "
             "picks one, Left/Right change it by 1 (Shift 10, Ctrl 100), so does the wheel over the list (Shift 10), "
-            "or type a value, in either unit (75 C), and Enter. Z zooms 1x-4x (also Ctrl+wheel; right-drag pans); A "
-            "outlines the mouse areas with their labels; clicks reach them; the key events sent are listed; S saves "
-            "the values. The module is reloaded when its file changes, keeping the values, the needles and the "
-            "fuel cock where they stood. Escape closes.");
+            "or type a value, in either unit (75 C), and Enter. The gauges fit the window (F: 1:1 and back; Z zooms "
+            "1x-4x, also Ctrl+wheel; right-drag pans; H hides the pane); A outlines the mouse areas with their "
+            "labels; clicks reach them; the key events sent are listed; S saves the values. With --cfg, gauges are "
+            "dragged, resized and nudged and Ctrl+S saves them into the panel.cfg. The module is reloaded when its "
+            "file changes, keeping the values, the needles and the fuel cock where they stood. F1 lists the keys; "
+            "Escape closes.");
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
-        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
+        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4; default: the gauges fitted to the window)")->type_name("K");
         cfg(view, true);
         start(view, true);
         set(view);

@@ -35,7 +35,7 @@ struct Options {
     int scale = 1;                                  // --scale K
     std::string output;                             // -o FILE.png
     std::optional<uint32_t> flags;                  // --flags F
-    int zoom = 1;                                   // --zoom K
+    std::optional<int> zoom;                        // --zoom K; none: the gauges fitted to the window
     int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
     std::string state;                              // --state FILE
     double time_limit = 2;                          // --time-limit S: seconds a call into the module may take
