@@ -53,7 +53,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         case WM_TIMER: tick(*view); return 0;
         case WM_SIZE:
             share_client(view->viewport, view->build.loaded.get(), LOWORD(lparam), HIWORD(lparam));
-            return done(After::show);
+            // Shown, the state says the new size; before, the first state is written once it is.
+            return IsWindowVisible(window) ? done(After::show) : 0;
         case WM_MOUSEMOVE: {
             if (!view->tracking) {
                 // WM_MOUSELEAVE once the pointer leaves: no place is shown then.
