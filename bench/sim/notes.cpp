@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "bench/core/catalogue.h"
 #include "bench/sim/area_labels.h"
+#include "bench/core/pe.h"
 #include "bench/sim/panel.h"
 
 namespace bench {
@@ -38,21 +39,12 @@ std::string join(const std::vector<uint32_t>& tokens) {
 // The file version in the module's version record, "1.0.0" (a fourth part
 // only when it is not 0), or empty when the module has none.
 std::string module_version(const Module& module) {
-    HRSRC found = FindResourceA(module.handle, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
-    const DWORD size = found ? SizeofResource(module.handle, found) : 0;
-    HGLOBAL loaded = found ? LoadResource(module.handle, found) : nullptr;
-    const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
-    for (DWORD at = 0; bytes && at + 16 <= size; at += 4) {
-        uint32_t word[4];
-        std::memcpy(word, bytes + at, sizeof word);
-        if (word[0] != 0xFEEF04BD) continue;  // the fixed file information starts here
-        char text[64];
-        const unsigned build = word[3] & 0xffff;
-        std::snprintf(text, sizeof text, build ? "%u.%u.%u.%u" : "%u.%u.%u", unsigned(word[2] >> 16),
-                      unsigned(word[2] & 0xffff), unsigned(word[3] >> 16), build);
-        return text;
-    }
-    return "";
+    const std::optional<FileVersion> version = file_version(module.image);
+    if (!version) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, version->build ? "%u.%u.%u.%u" : "%u.%u.%u", version->major, version->minor,
+                  version->patch, version->build);
+    return text;
 }
 
 }  // namespace
