@@ -135,13 +135,13 @@ int run_window(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     size_window(view.window, view.viewport, view.build.loaded.get(), view.variables.list.size());
+    out << showing_line(view) << std::endl;  // before the window shows, and its first state is written
     view.clock.started = GetTickCount64();
     update_all(view, view.clock.updates_per_key);
     ShowWindow(view.window, SW_SHOW);
     SetForegroundWindow(view.window);
     SetTimer(view.window, 1, tick_ms, nullptr);
     input_done(view, false);
-    out << showing_line(view) << std::endl;
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
