@@ -260,11 +260,11 @@ After mouse_move(View& view, int x, int y, bool shift) {
         viewport.pan_y += viewport.drag_from.y - y;
         viewport.drag_from = {x, y};
         clamp_pan(viewport, view.build.loaded.get());
-        return After::show;
+        return After::point;
     }
     if (view.placing.drag) {
         drag_to(view, x, y, shift);
-        return After::show;
+        return After::point;
     }
     int index = -1;
     Point at{};
@@ -275,7 +275,7 @@ After mouse_move(View& view, int x, int y, bool shift) {
     const GaugeSpot spot =
         can_place(view) ? placed_at(viewport, *view.build.loaded->layout, view.placing.selected, x, y) : GaugeSpot{};
     view.hover = {.gauge = area ? index : -1, .area = area, .row = row, .placed = spot.gauge, .grip = spot.grip};
-    return After::show;  // the pointer's place is shown
+    return After::point;  // the pointer's place is shown
 }
 
 void mouse_left(View& view) {

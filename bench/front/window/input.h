@@ -16,9 +16,9 @@ struct View;
 // What an input leaves to do.
 enum class After {
     nothing,  // it changed nothing
-    repaint,  // only the gauges moved in view (a pan)
     show,     // repaint and write the state
     update,   // first the updates made per input, then show
+    point,    // the pointer moved: a repaint when the window has time, and the state
     close,    // close the window
     pass,     // not the window's: the system's default handling
 };

@@ -25,7 +25,11 @@ View* the_view = nullptr;
 LRESULT respond(View& view, After after, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (after) {
         case After::nothing: break;
-        case After::repaint: InvalidateRect(window, nullptr, FALSE); break;
+        case After::point:
+            // Pointer moves come faster than paints: they share the next one.
+            InvalidateRect(window, nullptr, FALSE);
+            write_state(view);
+            break;
         case After::show: input_done(view, false); break;
         case After::update: input_done(view); break;
         case After::close: DestroyWindow(window); break;
@@ -66,7 +70,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         case WM_MOUSELEAVE:
             view->tracking = false;
             mouse_left(*view);
-            return done(After::show);
+            return done(After::point);
         case WM_RBUTTONDOWN:
             start_drag(*view, x, y);
             SetCapture(window);

@@ -100,8 +100,9 @@ void input_done(View& view, bool updates) {
 
 void tick(View& view) {
     if (changed_and_settled(view.build, GetTickCount())) {
+        const bool told = view.placing.disk_changed;
         if (!may_reload(view)) {
-            input_done(view, false);  // says why not
+            if (!told) input_done(view, false);  // says why not
         } else {
             reload_view(view);
             if (view.stuck) return;
