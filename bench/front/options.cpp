@@ -56,9 +56,7 @@ void start_values(const Options& options, const Module& module, bool flight, std
 
 namespace {
 
-// Help lines end within 79 columns: a line of all 80 makes the Windows console
-// wrap by itself and show an empty line after it.
-constexpr size_t help_width = 79;
+constexpr size_t help_width = text_columns;
 
 // The ways of asking for help and for the version, taken anywhere on the line.
 constexpr std::string_view help_forms[] = {"-h", "--help", "-?", "/?"};
@@ -424,20 +422,6 @@ struct Table {
 };
 
 // ---- help ------------------------------------------------------------------
-
-// Words of `text` filled into lines of at most `width` characters.
-std::vector<std::string> fill(std::string_view text, size_t width) {
-    std::vector<std::string> lines(1);
-    while (!text.empty()) {
-        const size_t space = text.find(' ');
-        const std::string_view word = text.substr(0, space);
-        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
-        if (word.empty()) continue;
-        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
-        lines.back() += (lines.back().empty() ? "" : " ") + std::string(word);
-    }
-    return lines;
-}
 
 // Paragraphs ('\n' between them), filled to the help's width after `indent`
 // spaces, a blank line after each.
