@@ -11,6 +11,7 @@
 #include "bench/core/catalogue.h"
 #include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/designer/place.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
 #include "bench/sim/diff.h"
@@ -394,6 +395,14 @@ int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
     return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
 }
 
+// ---- place -------------------------------------------------------------------
+
+int run_place(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return place_gauge(
+        {.module = options.module, .cfg = options.cfg, .window = options.window, .key = options.key, .numbers = options.numbers},
+        out);
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -407,7 +416,7 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
-    {"diff", run_diff},
+    {"diff", run_diff},   {"place", run_place},
 };
 
 }  // namespace
