@@ -21,12 +21,6 @@ void blend_at(Image& canvas, int x, int y, const Pixel& over) {
     if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height) blend(canvas.at(x, y), over);
 }
 
-std::string strip_module_ending(const std::string& name) {
-    const std::string low = lower(name);
-    if (low.ends_with(".gau") || low.ends_with(".dll")) return name.substr(0, name.size() - 4);
-    return name;
-}
-
 // The background: file_1024= when it can be found, else file=.
 void read_background(WindowLayout& layout) {
     const WindowSection& window = *layout.window;
@@ -137,11 +131,6 @@ void draw_placeholder(Image& canvas, const WindowLayout& layout, const PlacedGau
 
 }  // namespace
 
-std::string module_name(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return strip_module_ending(slash == std::string::npos ? path : path.substr(slash + 1));
-}
-
 void place_from_line(PlacedGauge& placed) {
     const GaugeLine& line = *placed.line;
     placed.x = line.x, placed.y = line.y;
@@ -161,21 +150,21 @@ Placement WindowLayout::placement(const PlacedGauge& gauge) const {
     return fit(gauge.frame, gauge.x * kx(), gauge.y * ky(), gauge.width * kx(), gauge.height * ky());
 }
 
-WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures) {
+WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, PanelModules& modules) {
     WindowLayout layout;
     layout.cfg = &cfg, layout.window = &window;
     read_background(layout);
     size_window(layout);
     layout.colour = window.background_colour;
-    const std::string ours = module ? module_name(module->path) : std::string();
-    std::vector<GaugeHeader*> known = module ? gauges(*module) : std::vector<GaugeHeader*>();
     for (const GaugeLine& line : window.gauges) {
         PlacedGauge placed;
-        placed.line = &line, placed.ours = module && same_name(strip_module_ending(line.module), ours);
+        placed.line = &line, placed.module = modules.of(line);
+        placed.ours = placed.module && placed.module->loaded();
         if (placed.ours)
-            for (GaugeHeader* gauge : known)
+            for (GaugeHeader* gauge : gauges(placed.module->module))
                 if (line.gauge == gauge->name) placed.gauge = gauge;
         if (placed.gauge) {
+            Pictures& pictures = placed.module->pictures;
             layout.runs.push_back(start_gauge(placed.gauge, pictures));
             placed.run = int(layout.runs.size()) - 1;
             placed.frame = gauge_frame(layout.runs.back(), pictures);
@@ -186,15 +175,23 @@ WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Mod
     return layout;
 }
 
-void settle_runs(std::vector<GaugeRun>& runs) {
-    std::map<const GaugeHeader*, const GaugeRun*> first;
-    for (GaugeRun& run : runs) {
-        const auto [settled, fresh] = first.emplace(run.gauge, &run);
-        if (fresh)
-            settle(run);
-        else
-            run.elements = settled->second->elements;
+std::vector<std::string> settle_runs(std::vector<GaugeRun>& runs) {
+    std::vector<std::string> errors(runs.size());
+    std::map<const GaugeHeader*, size_t> first;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto [settled, fresh] = first.emplace(runs[i].gauge, i);
+        if (!fresh) {
+            runs[i].elements = runs[settled->second].elements;
+            errors[i] = errors[settled->second];
+            continue;
+        }
+        try {
+            settle(runs[i]);
+        } catch (const Error& error) {
+            errors[i] = error.what();
+        }
     }
+    return errors;
 }
 
 namespace {
@@ -206,13 +203,13 @@ bool same_state(const GaugeRun& a, const GaugeRun& b) {
 
 }  // namespace
 
-Image draw_window(const WindowLayout& layout, Pictures& pictures) {
+Image draw_window(const WindowLayout& layout) {
     Image canvas(layout.width, layout.height, opaque(layout.colour.value_or(panel_colour)));
     // Each gauge drawn once for every state it stands in, and stretched once
     // for every scale and fraction of a pixel it is placed at, however often
     // the panel places it.
     std::map<const GaugeHeader*, std::vector<std::pair<const GaugeRun*, Image>>> drawn;
-    auto own = [&](const GaugeRun& run) -> const Image& {
+    auto own = [&](const GaugeRun& run, Pictures& pictures) -> const Image& {
         auto& alike = drawn[run.gauge];
         for (const auto& [other, image] : alike)
             if (same_state(*other, run)) return image;
@@ -230,7 +227,7 @@ Image draw_window(const WindowLayout& layout, Pictures& pictures) {
     for (const PlacedGauge& placed : layout.gauges) {
         if (placed.run >= 0) {
             const Placement at = layout.placement(placed);
-            const Image& image = own(layout.runs[size_t(placed.run)]);
+            const Image& image = own(layout.runs[size_t(placed.run)], placed.module->pictures);
             const double left = at.x - placed.frame.origin.x * at.kx, top = at.y - placed.frame.origin.y * at.ky;
             const int x0 = to_pixel(std::floor(left)), y0 = to_pixel(std::floor(top));
             const double fx = left - std::floor(left), fy = top - std::floor(top);
@@ -257,6 +254,22 @@ Image draw_window(const WindowLayout& layout, Pictures& pictures) {
             draw_placeholder(canvas, layout, placed);
     }
     return canvas;
+}
+
+void draw_stopped(Image& canvas, const WindowLayout& layout, const std::vector<std::string>& stopped) {
+    for (const PlacedGauge& placed : layout.gauges) {
+        if (placed.run < 0 || size_t(placed.run) >= stopped.size() || stopped[size_t(placed.run)].empty()) continue;
+        const Placement at = layout.placement(placed);
+        const int x0 = int(std::lround(at.x)), y0 = int(std::lround(at.y));
+        const int x1 = int(std::lround(at.x + placed.frame.width * at.kx)) - 1;
+        const int y1 = int(std::lround(at.y + placed.frame.height * at.ky)) - 1;
+        const Pixel ink = opaque(stopped_colour);
+        for (int i = 0; i < 2; ++i) {
+            for (int x = x0 + i; x <= x1 - i; ++x) blend_at(canvas, x, y0 + i, ink), blend_at(canvas, x, y1 - i, ink);
+            for (int y = y0 + i; y <= y1 - i; ++y) blend_at(canvas, x0 + i, y, ink), blend_at(canvas, x1 - i, y, ink);
+        }
+        draw_text(canvas, x0 + 4, y0 + 4, "STOPPED", stopped_colour);
+    }
 }
 
 std::optional<GaugeHit> gauge_at(const WindowLayout& layout, int px, int py) {

@@ -10,8 +10,10 @@
 namespace bench {
 
 int place_gauge(const PlaceRequest& request, std::ostream& out) {
-    Module module = load_module(request.module);
     const PanelCfg cfg = read_panel_cfg(request.cfg);
+    const ModuleSearch search{.given = request.module, .gauges_folder = request.gauges_folder,
+                              .program_folder = request.program_folder};
+    PanelModules modules = load_panel_modules(cfg, search);
     const WindowSection& window = pick_window(cfg, request.window);
     const GaugeLine* line = nullptr;
     std::string keys;
@@ -42,10 +44,9 @@ int place_gauge(const PlaceRequest& request, std::ostream& out) {
     // What the lint finds on the line now.
     const PanelCfg now = parse_panel_cfg(edited, cfg.path);
     const WindowSection& shown = now.windows[size_t(&window - cfg.windows.data())];
-    Pictures pictures{.module = &module, .bitmaps = {}};
-    const WindowLayout layout = lay_out(now, shown, &module, pictures);
+    const WindowLayout layout = lay_out(now, shown, modules);
     std::vector<Finding> findings = layout.findings;
-    const std::vector<Finding> lint = lint_window(layout, module);
+    const std::vector<Finding> lint = lint_window(layout, modules);
     findings.insert(findings.end(), lint.begin(), lint.end());
     int count = 0;
     for (const Finding& finding : findings)

@@ -13,6 +13,8 @@ namespace bench {
 struct PlaceRequest {
     std::string module;
     std::string cfg;
+    std::string gauges_folder;   // --gauges DIR: where the line's module is looked for first (panel_modules.h)
+    std::string program_folder;  // where it is looked for last
     std::string window;  // as pick_window takes it; empty: the first
     std::string key;     // the gauge line's key, in any case: gauge03
     GaugeNumbers numbers;

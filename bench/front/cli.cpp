@@ -230,6 +230,8 @@ int run_panel(const Options& options, std::ostream& out, std::ostream& err, Wind
         if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
         return draw_cfg_windows({.module = options.module,
                                  .cfg = options.cfg,
+                                 .gauges_folder = options.gauges_folder,
+                                 .program_folder = program_folder(),
                                  .window = options.window,
                                  .all_windows = options.all_windows,
                                  .output = options.output,
@@ -250,7 +252,10 @@ int run_panel(const Options& options, std::ostream& out, std::ostream& err, Wind
 // ---- check -----------------------------------------------------------------
 
 int run_check(const Options& options, std::ostream& out, std::ostream&, Window) {
-    if (!options.cfg.empty()) return check_cfg(options.module, options.cfg, out);
+    if (!options.cfg.empty())
+        return check_cfg({.module = options.module, .cfg = options.cfg, .gauges_folder = options.gauges_folder,
+                          .program_folder = program_folder()},
+                         out);
     Module module = load_module(options.module);
     std::vector<GaugeHeader*> chosen;
     for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));
@@ -348,15 +353,6 @@ int run_bench(const Options& options, std::ostream& out, std::ostream& err, Wind
     return 0;
 }
 
-// The folder gaugebench.exe (or the test program) is in.
-std::string program_folder() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string text(path, length);
-    const size_t slash = text.find_last_of("/\\");
-    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
-}
-
 // ---- replay ----------------------------------------------------------------
 
 int run_replay(const Options& options, std::ostream& out, std::ostream& err, Window) {
@@ -399,7 +395,8 @@ int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
 
 int run_place(const Options& options, std::ostream& out, std::ostream&, Window) {
     return place_gauge(
-        {.module = options.module, .cfg = options.cfg, .window = options.window, .key = options.key, .numbers = options.numbers},
+        {.module = options.module, .cfg = options.cfg, .gauges_folder = options.gauges_folder,
+         .program_folder = program_folder(), .window = options.window, .key = options.key, .numbers = options.numbers},
         out);
 }
 
@@ -420,6 +417,14 @@ constexpr Command commands[] = {
 };
 
 }  // namespace
+
+std::string program_folder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string text(path, length);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
     // Errors name the command, and point at its help, only where there is one.

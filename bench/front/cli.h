@@ -15,6 +15,10 @@ namespace bench {
 // The live window's front end, given to run_command by the program that has it.
 using Window = int (*)(const Options& options, std::ostream& out, std::ostream& err);
 
+// The folder gaugebench.exe (or the test program) is in: where the modules
+// a panel.cfg names are looked for last.
+std::string program_folder();
+
 // Runs one command line (without the program name); returns the exit code:
 // 0 done, 1 the module or a check failed, 2 wrong arguments.
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window = nullptr);

@@ -164,10 +164,18 @@ struct Table {
                                 : "checks the aircraft's panel.cfg against this module, then runs the needle check on "
                                   "this module's gauges at the sizes the panel gives them")
             ->type_name("PANEL.CFG");
+        gauges(sub);
         if (!windows) return;
         sub->add_option("--window", options.window, "with --cfg: shows window NAME, e.g. Window01, VCockpit01, 1 or "
                                                     "its title (default: the first [WindowNN])")
             ->type_name("NAME");
+    }
+    void gauges(CLI::App* sub) {
+        sub->add_option("--gauges", options.gauges_folder,
+                        "with --cfg: looks for the modules the panel.cfg names in DIR (the simulator's Gauges folder) "
+                        "first, then beside the panel.cfg, in its aircraft's folder, in Gauges folders above it, "
+                        "beside MODULE and beside gaugebench")
+            ->type_name("DIR");
     }
     // Where the variables start, before any --set.
     void start(CLI::App* sub, bool zero) {
@@ -363,6 +371,7 @@ struct Table {
         place->add_option("--cfg", options.cfg, "the aircraft's panel.cfg to edit")->required()->type_name("PANEL.CFG");
         place->add_option("--window", options.window, "the window whose line it is (default: the first [WindowNN])")
             ->type_name("NAME");
+        gauges(place);
     }
 
     CLI::App* find(const std::string& name) {
@@ -406,6 +415,9 @@ struct Table {
             throw UsageError("--all-windows draws the windows of a panel.cfg: give it with --cfg PANEL.CFG");
         if (options.all_windows && !options.window.empty())
             throw UsageError("--all-windows draws every window; leave out --window " + options.window);
+        if (!options.gauges_folder.empty() && options.cfg.empty())
+            throw UsageError("--gauges " + options.gauges_folder + " says where a panel.cfg's modules are: give it with "
+                             "--cfg PANEL.CFG");
         if (!options.cfg.empty() && !options.gauges.empty())
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
         if (!raw.every.empty()) options.every = int(integer_argument(raw.every, "--every", 1, 1000));

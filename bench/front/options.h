@@ -42,6 +42,7 @@ struct Options {
     double time_limit = 2;                          // --time-limit S: seconds a call into the module may take
     std::string cfg;                                // --cfg PANEL.CFG: a designer's panel instead of the sheet
     std::string window;                             // --window NAME: which of its windows
+    std::string gauges_folder;                      // --gauges DIR: where the panel.cfg's other modules are looked for first
     bool all_windows = false;                       // --all-windows: one picture per window
     std::optional<std::pair<int, int>> size;        // --size W,H
     bool backdrop = false;                          // --backdrop: render over the panel's colour

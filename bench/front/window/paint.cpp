@@ -21,7 +21,7 @@ constexpr COLORREF pane_colour = RGB(0xf2, 0xf2, 0xee);
 constexpr COLORREF selected_colour = RGB(0xc8, 0xd8, 0xf0);
 constexpr COLORREF text_colour = RGB(0, 0, 0);
 constexpr COLORREF note_colour = RGB(90, 90, 90);
-constexpr uint32_t error_rgb = 0xb41010;  // error text, and the frame of a stopped gauge
+constexpr uint32_t error_rgb = stopped_colour;  // error text, and the frame of a stopped gauge
 constexpr COLORREF error_colour = colour_of(error_rgb);
 constexpr uint32_t area_colour = 0xffd040;  // outlines and labels of the mouse areas (key A)
 // The frames of the gauges of a panel.cfg, and the legend's words for them.
@@ -101,7 +101,7 @@ void draw_stopped(const Loaded& loaded, Image& sheet) {
 }
 
 Image gauges_picture(const Loaded& loaded, bool outlines) {
-    Image sheet = loaded.layout ? draw_window(*loaded.layout, *loaded.pictures) : draw_panel(loaded.panel, *loaded.pictures);
+    Image sheet = loaded.layout ? draw_window(*loaded.layout) : draw_panel(loaded.panel, loaded.modules.given()->pictures);
     if (outlines) draw_outlines(loaded, sheet);
     draw_stopped(loaded, sheet);
     return sheet;
@@ -446,7 +446,8 @@ void draw_gauges_page(Pane& pane, const View& view) {
                  colour_of(*severity == Severity::error ? error_frame : warning_frame));
         const bool edited = std::find(changed.begin(), changed.end(), gauge_line.line) != changed.end();
         text_at(pane, 0, (edited ? "*" : " ") + gauge_line.key);
-        text_at(pane, 60, (placed.ours ? gauge_line.gauge : gauge_line.module + "!" + gauge_line.gauge) +
+        const bool given = placed.module && placed.module == view.build.loaded->modules.given();
+        text_at(pane, 60, (given ? gauge_line.gauge : gauge_line.module + "!" + gauge_line.gauge) +
                               (placed.ours && !placed.gauge ? " ?" : ""));
         std::snprintf(text, sizeof text, "%zu %s", findings.size(), findings.size() == 1 ? "finding" : "findings");
         if (!findings.empty()) text_at(pane, 360, text, note_colour);
@@ -465,11 +466,11 @@ void draw_gauges_page(Pane& pane, const View& view) {
     if (!placing.other_findings.empty()) wrapped(pane, findings_text(placing.other_findings), note_colour);
     skip_line(pane);
     line(pane, "Frames:");
-    legend_line(pane, colour_of(error_frame), false, "red: an error on the line (?: a gauge the module lacks)");
+    legend_line(pane, colour_of(error_frame), false, "red: an error on the line (?: a gauge its module lacks)");
     legend_line(pane, colour_of(warning_frame), false, "orange: warnings (off the window, overlapping, out of shape...)");
     legend_line(pane, colour_of(selected_frame), false, "blue, with grips: the gauge selected");
-    legend_line(pane, colour_of(placeholder_colour), true, "yellow box: another module's gauge, not drawn");
-    legend_line(pane, colour_of(unknown_colour), true, "red box: a gauge this module does not have");
+    legend_line(pane, colour_of(placeholder_colour), true, "yellow box: a gauge of a module not found or not loaded");
+    legend_line(pane, colour_of(unknown_colour), true, "red box: a gauge its module does not have");
     legend_line(pane, colour_of(area_colour), false, "gold: the mouse areas (A)");
     legend_line(pane, error_colour, false, "dark red, STOPPED: a gauge whose routines failed");
     skip_line(pane);

@@ -76,7 +76,7 @@ void relint(View& view) {
     const WindowLayout& layout = *loaded.layout;
     std::vector<Finding> all = loaded.cfg->findings;
     all.insert(all.end(), layout.findings.begin(), layout.findings.end());
-    const std::vector<Finding> lint = lint_window(layout, loaded.module);
+    const std::vector<Finding> lint = lint_window(layout, loaded.modules);
     all.insert(all.end(), lint.begin(), lint.end());
     std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
     placing.findings.resize(layout.gauges.size());

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "bench/front/cli.h"
 #include "bench/front/window/paint.h"
 #include "bench/sim/module_values.h"
 
@@ -39,7 +40,8 @@ void reload_view(View& view) {
 
 bool open_view(View& view, const Options& options, std::ostream& err) {
     view.build.source = {.path = options.module, .names = options.gauges, .cfg_path = options.cfg,
-                         .window_name = options.window};
+                         .window_name = options.window, .gauges_folder = options.gauges_folder,
+                         .program_folder = program_folder()};
     view.viewport.fit = !options.zoom;
     view.viewport.zoom = options.zoom.value_or(1);
     if (!options.cfg.empty()) view.viewport.page = Page::gauges;
@@ -53,10 +55,10 @@ bool open_view(View& view, const Options& options, std::ostream& err) {
         view.build.loads = 1;
         view.error = first_stopped(*view.build.loaded);
         if (!view.build.loaded->cfg_errors.empty()) err << view.build.loaded->cfg_errors << "\n";
-        start_values(options, view.build.loaded->module, true, err);
+        start_values(options, view.build.loaded->module(), true, err);
         if (!options.flight.empty()) {
             view.clock.replay = std::make_unique<Timeline>(load_timeline(options.flight));
-            err << unread_warnings(tokens_of(*view.clock.replay), tokens_read(view.build.loaded->module), options.flight,
+            err << unread_warnings(tokens_of(*view.clock.replay), tokens_read(view.build.loaded->module()), options.flight,
                                    options.module);
         }
     } catch (const std::exception& error) {
