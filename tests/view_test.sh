@@ -12,7 +12,8 @@
 # - Escape closes the window cleanly;
 # - without the test flag the needle gets there too, at 18 updates a second;
 # - --replay plays a flight through its last row and holds its values;
-# - a dropped panel.cfg opens the window on the panel window it lays out;
+# - a dropped panel.cfg opens the window on the panel window it lays out,
+#   with every module its lines name that is found, a faulty gauge stopped;
 # - on a 1024 x 768 screen an 800 x 600 panel.cfg shows whole; a gauge dragged
 #   and saved (Ctrl+S) changes only its line's numbers, the old file kept as
 #   .bak; Ctrl+Z undoes, the arrows nudge; a panel.cfg changed on disk is not
@@ -346,30 +347,36 @@ echo "view_test: a flight replayed to its end, its last value held"
 
 # ---- a dropped panel.cfg ----------------------------------------------------
 # gaugebench with a panel.cfg as its one file finds the module beside it (in
-# any case) and shows that window as laid out, over its Background_color, the
-# other module's gauge as a box; the fuel cock at half its size takes a click
-# on its OFF label through the scaling; an edit of the
-# panel.cfg is reloaded. Without a module beside it, the error says where it
-# looked.
+# any case) and shows that window as laid out, over its Background_color, a
+# gauge of a module found nowhere as a box framed for its warning, and the
+# fixture module in the aircraft's folder live: its switch drawn, its faulty
+# gauge stopped while the others run; the fuel cock at half its size takes a
+# click on its OFF label through the scaling; an edit of the panel.cfg is
+# reloaded. Without a module beside it, the error says where it looked.
 lonely="$work/Lonely Aircraft/panel"
 mkdir -p "$lonely"
 printf '[Window00]\nsize_mm=100,100\ngauge00=Nowhere!Clock, 0, 0\n' >"$lonely/panel.cfg"
 status=0
 bench "$lonely/panel.cfg" >"$work/got" 2>&1 || status=$?
 [ $status = 1 ] || fail "a panel.cfg without its module ended with status $status, not 1"
-grep -q "found no gauge module for it: looked for Nowhere.gau in .*Lonely Aircraft/panel/ and in " "$work/got" ||
+grep -q "found no gauge module for it: looked for Nowhere.gau or .dll in .*Lonely Aircraft/panel/, " "$work/got" ||
     fail "a panel.cfg without its module says \"$(cat "$work/got")\""
 
 drop="$work/Some Aircraft/panel"
 mkdir -p "$drop"
 cp "$build/Brenik.gau" "$drop/BRENIK.GAU"
+cp "$build/fixture_gauge.dll" "$drop/.."
 printf '[Window00]\r\nsize_mm=400,300\r\nBackground_color=30,40,50\r\ngauge00=Brenik!fuel_selector, 20, 10, 90\r\ngauge01=Other!Clock, 200, 10, 80, 40\r\n' >"$drop/panel.cfg"
+printf 'gauge02=fixture_gauge!switch, 150, 150, 60\r\ngauge03=fixture_gauge!faulty, 230, 150, 60\r\n' >>"$drop/panel.cfg"
 rm -f "$work/state"
 bench "$drop/panel.cfg" --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
 view_pid=$!
 wait_for '^inputs' 300
-grep -qi 'showing 1 gauge of .*brenik.gau on \[Window00\] of .*panel.cfg' "$work/out" || fail "the dropped panel.cfg: $(cat "$work/out")"
-[ "$(state gauge)" = "fuel_selector 20 10 90 92" ] || fail "the fuel cock is placed at $(state gauge), not 20 10 90 92"
+grep -qi 'showing 1 gauge of .*brenik.gau, 2 of fixture_gauge on \[Window00\] of .*panel.cfg' "$work/out" ||
+    fail "the dropped panel.cfg: $(cat "$work/out")"
+grep -q '^gauge fuel_selector 20 10 90 92$' "$work/state" || fail "the fuel cock is placed at $(state gauge), not 20 10 90 92"
+grep -q '^gauge switch 150 150 60 60$' "$work/state" || fail "the fixture's switch is not drawn live: $(state gauge)"
+wait_for '^stopped .*faulty'
 window=$(xdotool search --sync --name "gaugebench view")
 xdotool windowfocus --sync "$window"
 set -- $(state origin)
@@ -377,7 +384,7 @@ set -- $(state origin)
 import -window root "$work/screen.png"
 colour() { convert "$work/screen.png" -format "%[pixel:p{$(($1 + $3)),$(($2 + $4))}]" info:; }
 [ "$(colour "$@" 300 200)" = "srgb(30,40,50)" ] || fail "the window's background shows $(colour "$@" 300 200)"
-[ "$(colour "$@" 200 10)" = "srgb(240,192,64)" ] || fail "the other module's box shows $(colour "$@" 200 10)"
+[ "$(colour "$@" 200 10)" = "srgb(255,154,26)" ] || fail "the box of the module found nowhere shows $(colour "$@" 200 10)"
 # OFF's label at (86, 153) of the gauge's own pixels, halved.
 xdotool mousemove $(($1 + 20 + 43)) $(($2 + 10 + 76))
 wait_for '^hover fuel_selector row [0-9]* cursor 5$'
@@ -388,7 +395,7 @@ sed -i 's/20, 10, 90/20, 10, 180/' "$drop/panel.cfg"  # a new size, whatever the
 wait_for '^loads 2$'
 wait_for '^gauge fuel_selector 20 10 180 184$'
 close_window "the window on the dropped panel.cfg"
-echo "view_test: a dropped panel.cfg opened its window; a click on the halved fuel cock reached OFF; an edit reloaded"
+echo "view_test: a dropped panel.cfg opened its window with both modules; a click on the halved fuel cock reached OFF; an edit reloaded"
 
 # ---- the designer's workbench, on the screen the simulator's users had ----------
 # A second virtual screen, 1024 x 768; Wine's server goes first, so that the

@@ -142,8 +142,8 @@ int check_cfg(const CfgCheck& options, std::ostream& out) {
         << (warnings == 1 ? "" : "s") << "; needle check at the panel's sizes: " << needles.rows << " calibration rows, "
         << needles.missed << " missed";
     if (unchecked)
-        out << "; " << unchecked << (unchecked == 1 ? " gauge of a module not loaded" : " gauges of modules not loaded")
-            << " not checked";
+        out << "; " << unchecked
+            << (unchecked == 1 ? " gauge not checked: its module is not loaded" : " gauges not checked: their modules are not loaded");
     out << "\n";
     return errors ? 1 : 0;
 }

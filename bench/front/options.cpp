@@ -159,10 +159,10 @@ struct Table {
     // it checks the file (check).
     void cfg(CLI::App* sub, bool windows) {
         sub->add_option("--cfg", options.cfg,
-                        windows ? "shows a window of the aircraft's panel.cfg as laid out there: this module's gauges "
-                                  "live and scaled, others' as labelled boxes"
-                                : "checks the aircraft's panel.cfg against this module, then runs the needle check on "
-                                  "this module's gauges at the sizes the panel gives them")
+                        windows ? "shows a window of the aircraft's panel.cfg as laid out there: the gauges of every "
+                                  "module it names that is found live and scaled, the others as labelled boxes"
+                                : "checks the aircraft's panel.cfg and every module it names that is found, then runs "
+                                  "the needle check on their gauges at the sizes the panel gives them")
             ->type_name("PANEL.CFG");
         gauges(sub);
         if (!windows) return;
@@ -259,8 +259,10 @@ struct Table {
                       "measured from its pixels), and that the face shows a mark there: a stroke along that "
                       "direction that stands out from the face on both sides. Every icon frame must exist. Fails on "
                       "any miss, and when there is nothing to check.\n"
-                      "With --cfg, first lists by line what would go wrong in the simulator with the panel.cfg: "
-                      "names, places, sizes, overlaps, numbering, backgrounds.",
+                      "With --cfg, lists by line what would go wrong in the simulator with the panel.cfg: modules "
+                      "and names, places, sizes, overlaps, numbering, backgrounds, and the marks each gauge loses at "
+                      "the size the panel draws it, with the size that keeps them; then the errors and warnings "
+                      "counted. A mark lost is a warning: with --cfg it fails only when there is an error.",
              .examples = {"gaugebench check Brenik.gau", "gaugebench check Brenik.gau --cfg panel.cfg"}});
         check->add_option("GAUGE", options.gauges, "the gauges to check (default: all)")->type_name("");
         cfg(check, false);

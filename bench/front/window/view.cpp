@@ -79,11 +79,20 @@ std::string window_title(const View& view) {
 }
 
 std::string showing_line(const View& view) {
-    const size_t count = view.build.loaded->runs().size();
-    std::string line = "gaugebench view: showing " + std::to_string(count) + " gauge" + (count == 1 ? "" : "s") + " of " +
-                       view.build.source.path;
-    if (const WindowLayout* layout = view.build.loaded->layout.get())
-        line += " on [" + layout->window->section + "] of " + view.build.source.cfg_path;
+    const Loaded& loaded = *view.build.loaded;
+    const WindowLayout* layout = loaded.layout.get();
+    // The gauges of each module, the module given first by its path.
+    std::string line = "gaugebench view: showing ";
+    for (const auto& module : loaded.modules.modules) {
+        size_t count = layout ? 0 : loaded.runs().size();
+        if (layout)
+            for (const PlacedGauge& placed : layout->gauges) count += placed.run >= 0 && placed.module == module.get();
+        const bool given = module.get() == loaded.modules.given();
+        if (!given && !count) continue;
+        line += given ? std::to_string(count) + " gauge" + (count == 1 ? "" : "s") + " of " + view.build.source.path
+                      : ", " + std::to_string(count) + " of " + module->name;
+    }
+    if (layout) line += " on [" + layout->window->section + "] of " + view.build.source.cfg_path;
     return line + "; Escape closes";
 }
 
