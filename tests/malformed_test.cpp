@@ -196,7 +196,7 @@ TEST_F(Malformed, EveryCommandRefusesEveryCaseWithOneLineNamingTheField) {
         const std::vector<std::vector<std::string>> commands = {
             {"list", c.path},  {"render", c.path, "switch", "-o", png}, {"panel", c.path, "-o", png},
             {"check", c.path}, {"notes", c.path},                      {"bench", c.path},
-            {"click", c.path, "switch", "12", "30"},
+            {"click", c.path, "switch", "12", "30"}, {"diff", c.path, c.path},
         };
         for (const auto& args : commands) {
             SCOPED_TRACE(c.name + ": " + args[0]);

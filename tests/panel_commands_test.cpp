@@ -17,9 +17,11 @@ using PanelCommands = ModuleTest;
 TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsThePanelSheet) {
     const TempFolder folder("notes-window");
     const std::string notes = bench::install_notes(module_under_test());
-    const size_t from = notes.find("[Window00]");
+    // From the [Window Titles] line to the end of the [Window00] section.
+    const size_t from = notes.find("[Window Titles]\n"), header = notes.find("[Window00]\n");
     ASSERT_NE(from, std::string::npos) << notes;
-    const std::string section = notes.substr(from, notes.find("\n\n", from) - from + 1);
+    ASSERT_NE(header, std::string::npos) << notes;
+    const std::string section = notes.substr(from, notes.find("\n\n", header) - from + 1);
     write_file(folder.path + "/panel.cfg", section);
 
     std::string out, err;
@@ -32,6 +34,45 @@ TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsT
               0)
         << err;
     EXPECT_TRUE(contains(out, "[Window00], 9 gauges of Brenik drawn\n")) << out;
+
+    // The window as the simulator lists and opens it: its title, hidden at
+    // the start, its ident; the panel's backdrop colour behind the gauges.
+    int width = 0, height = 0;
+    {
+        const bench::PanelCfg cfg = bench::read_panel_cfg(folder.path + "/panel.cfg");
+        const bench::WindowSection& titled = bench::pick_window(cfg, "Brenik gauges");
+        EXPECT_EQ(titled.section, "Window00");
+        const struct {
+            const char* key;
+            std::string value;
+        } keys[] = {{"visible", "0"},
+                    {"ident", std::to_string(bench::window_ident)},
+                    {"position", std::to_string(bench::window_position)}};
+        for (const auto& key : keys) {
+            const bench::KeyValue* entry = titled.find(key.key);
+            ASSERT_NE(entry, nullptr) << key.key << " in\n" << section;
+            EXPECT_EQ(entry->value, key.value) << key.key;
+        }
+        EXPECT_EQ(titled.background_colour, bench::panel_colour);
+        EXPECT_FALSE(titled.background()) << "the background file is left out";
+        ASSERT_TRUE(titled.size_mm && titled.size_mm->height);
+        width = int(titled.size_mm->width), height = int(*titled.size_mm->height);
+    }
+    // The optional background line, once its // is taken away, names a file
+    // beside the panel.cfg: missing here, read when it is there (a picture of
+    // the window's size, so that the gauges keep their size on the screen).
+    const size_t optional = section.find("\n//file=");
+    ASSERT_NE(optional, std::string::npos) << section;
+    std::string with_file = section;
+    with_file.erase(optional + 1, 2);
+    write_file(folder.path + "/panel.cfg", with_file);
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 1) << out << err;
+    EXPECT_TRUE(contains(out + err, "error: the background is missing: looked for ")) << out << err;
+    EXPECT_TRUE(contains(out + err, "/Brenik_background.bmp (names in any case)")) << out << err;
+    write_file(folder.path + "/Brenik_background.bmp", bmp_bytes(width, height, std::vector<uint32_t>(size_t(width * height), 0x808080)));
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "panel.cfg: 0 errors, 0 warnings; ")) << out;
+    write_file(folder.path + "/panel.cfg", section);
 
     // Every gauge where the panel sheet has it, pixel for pixel.
     bench::Pictures pictures{.module = &module_under_test(), .bitmaps = {}};
@@ -76,8 +117,12 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         {{"panel", module, "--cfg", good, "--window", "Window05", "-o", picture}, 1,
          "has no window \"Window05\"; it has Window00 (Main), VCockpit01"},
         {{"panel", module, "--cfg", folder.path + "/none.cfg", "-o", picture}, 1, "none.cfg: no such file"},
-        {{"panel", module, "--cfg", bad, "-o", picture}, 1, "bad.cfg:3: error: gauge00: fuel0 needs a position X, Y"},
-        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 1, "two.cfg:4: error: the background is missing"},
+        // What cannot be read is left out and said; the rest is drawn.
+        {{"panel", module, "--cfg", bad, "-o", picture}, 0, "bad.cfg:3: error: gauge00: fuel0 needs a position X, Y"},
+        {{"panel", module, "--cfg", bad, "-o", picture}, 0,
+         "bad.cfg: [Window00] drawn without what the errors above leave out (gaugebench check --cfg lists every finding)"},
+        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 0, "two.cfg:4: error: the background is missing"},
+        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 0, "p-Window01.png (640x480): [Window01]"},
         {{"panel", module, "--window", "1", "-o", picture}, 2, "give it with --cfg PANEL.CFG"},
         {{"panel", module, "--cfg", good, "--all-windows", "--window", "1", "-o", picture}, 2, "leave out --window 1"},
         {{"check", module, "--cfg", good}, 0, "good.cfg:5: warning: gauge00 (fuel0) lies partly outside [Window00]"},
@@ -87,6 +132,8 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         {{"check", module, "--cfg", BRENIK_SOURCE_DIR "/docs/designer/panel.cfg"}, 0, "panel.cfg: 0 errors, 1 warning; "},
         {{"render", module, "fuel_selector", "--size", "90,46", "-o", picture}, 0, "wrote " + picture + " (90x46)"},
         {{"render", module, "fuel_selector", "--size", "90", "-o", picture}, 2, "--size 90: write W,H"},
+        {{"render", module, "fuel_selector", "--size", "4096,4097", "-o", picture}, 2,
+         "--size 4096,4097: height 4097 is out of range: give 1 to 4096"},
     };
     for (const auto& c : cases) {
         std::string all;

@@ -206,6 +206,34 @@ std::optional<Resource> find_resource(const ImageView& image, uint32_t type, uin
     return Resource{.address = image.base + rva, .bytes = bytes.subspan(rva, size)};
 }
 
+std::vector<uint32_t> resource_ids(const ImageView& image, uint32_t type) {
+    std::vector<uint32_t> ids;
+    const DataDirectory directory = image.headers.directory(directory_resource);
+    const std::span<const unsigned char> bytes = image.bytes;
+    if (!directory.rva || directory.rva >= bytes.size()) return ids;
+    const uint64_t root = directory.rva;
+    const uint64_t limit = std::min<uint64_t>(bytes.size(), root + directory.size);
+    // The entries of the directory at `offset`, within the directory's bytes.
+    auto entries = [&](uint64_t offset, auto each) {
+        const uint64_t at = root + offset;
+        if (at + resource_directory_size > limit) return;
+        const unsigned count = unsigned(le16(bytes, at + 12)) + le16(bytes, at + 14);
+        for (unsigned i = 0; i < count && at + resource_directory_size + (i + 1) * resource_entry_size <= limit; ++i) {
+            const uint64_t entry = at + resource_directory_size + i * resource_entry_size;
+            each(le32(bytes, entry), le32(bytes, entry + 4));
+        }
+    };
+    entries(0, [&](uint32_t name, uint32_t offset) {
+        if ((name & resource_is_named) || (name & 0xffff) != type || !(offset & resource_is_directory)) return;
+        entries(offset & ~resource_is_directory, [&](uint32_t id, uint32_t) {
+            if (!(id & resource_is_named) && ids.size() < 65536) ids.push_back(id & 0xffff);
+        });
+    });
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 std::vector<std::string> imported_dlls(const ImageView& image) {
     constexpr size_t descriptor_size = 20, name_at = 12;
     std::vector<std::string> names;

@@ -156,6 +156,8 @@ struct Resource {
 // bounded by the directory and the image; none if it is not there.
 std::optional<Resource> find_resource(const ImageView& image, uint32_t type, uint32_t id,
                                       std::optional<uint32_t> language = std::nullopt);
+// The ids of every resource of a type that has one (not a name), ascending.
+std::vector<uint32_t> resource_ids(const ImageView& image, uint32_t type);
 
 // The names of the DLLs the image imports from, in their order (at most 64).
 std::vector<std::string> imported_dlls(const ImageView& image);

@@ -26,6 +26,19 @@ std::string who(const PlacedGauge& placed) { return placed.line->key + " (" + pl
 
 double overlap(double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0); }
 
+// What a gauge covers in window units: for a gauge drawn live, all its images,
+// those beyond its background too, scaled with it; for any other, the
+// rectangle its line gives.
+struct Covered {
+    double x, y, width, height;
+};
+Covered covered(const WindowLayout& layout, const PlacedGauge& placed) {
+    if (placed.run < 0) return {placed.x, placed.y, placed.width, placed.height};
+    const GaugeRun& run = layout.runs[size_t(placed.run)];
+    const double kx = placed.width / placed.frame.width, ky = placed.height / placed.frame.height;
+    return {placed.x - placed.frame.origin.x * kx, placed.y - placed.frame.origin.y * ky, run.width * kx, run.height * ky};
+}
+
 }  // namespace
 
 std::string nearest_name(const std::string& name, const std::vector<std::string>& names) {
@@ -79,26 +92,38 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
                 warn(placed, "is placed at (" + units(line.x) + ", " + units(line.y) + "), outside " + window + ", which is " +
                                  units(ww) + " x " + units(wh));
         } else {
-            const double x1 = placed.x + placed.width, y1 = placed.y + placed.height;
-            const bool none = x1 <= 0 || y1 <= 0 || placed.x >= ww || placed.y >= wh;
-            const bool part = placed.x < 0 || placed.y < 0 || x1 > ww || y1 > wh;
+            const Covered c = covered(layout, placed);
+            const double x1 = c.x + c.width, y1 = c.y + c.height;
+            const bool none = x1 <= 0 || y1 <= 0 || c.x >= ww || c.y >= wh;
+            const bool part = c.x < 0 || c.y < 0 || x1 > ww || y1 > wh;
             if (none || part)
                 warn(placed, std::string("lies ") + (none ? "wholly" : "partly") + " outside " + window + ": it covers " +
-                                 rect(placed.x, placed.y, placed.width, placed.height) + " and the window is " +
-                                 units(ww) + " x " + units(wh));
+                                 rect(c.x, c.y, c.width, c.height) + " and the window is " + units(ww) + " x " +
+                                 units(wh));
         }
         if (!placed.gauge) continue;
 
-        // Over another gauge of this module.
+        // Over other gauges of this module: the first named, and how many more.
+        const PlacedGauge* first = nullptr;
+        double first_across = 0, first_down = 0;
+        int more = 0;
         for (size_t j = 0; j < i; ++j) {
             const PlacedGauge& other = layout.gauges[j];
             if (!other.gauge) continue;
             const double across = overlap(placed.x, placed.x + placed.width, other.x, other.x + other.width);
             const double down = overlap(placed.y, placed.y + placed.height, other.y, other.y + other.height);
-            if (across > 1e-9 && down > 1e-9)
-                warn(placed, "overlaps " + who(other) + " of line " + std::to_string(other.line->line) + " by " +
-                                 units(across) + " x " + units(down));
+            if (across <= 1e-9 || down <= 1e-9) continue;
+            if (first) {
+                ++more;
+                continue;
+            }
+            first = &other, first_across = across, first_down = down;
         }
+        if (first)
+            warn(placed, "overlaps " + who(*first) + " of line " + std::to_string(first->line->line) + " by " +
+                             units(first_across) + " x " + units(first_down) +
+                             (more ? " and " + std::to_string(more) + " more gauge" + (more == 1 ? "" : "s") + " of this module"
+                                   : ""));
 
         // Its shape on the screen against its background's.
         const Placement at = layout.placement(placed);
@@ -138,15 +163,24 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
     return findings;
 }
 
-std::vector<Finding> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures) {
-    std::vector<Finding> findings = cfg.findings;
+std::vector<WindowLayout> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures,
+                                     std::vector<Finding>& findings) {
+    findings = cfg.findings;
+    std::vector<WindowLayout> layouts;
     for (const WindowSection& window : cfg.windows) {
-        const WindowLayout layout = lay_out(cfg, window, &module, pictures);
+        layouts.push_back(lay_out(cfg, window, &module, pictures));
+        const WindowLayout& layout = layouts.back();
         findings.insert(findings.end(), layout.findings.begin(), layout.findings.end());
         const auto more = lint_window(layout, module);
         findings.insert(findings.end(), more.begin(), more.end());
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return layouts;
+}
+
+std::vector<Finding> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures) {
+    std::vector<Finding> findings;
+    lint_panel(cfg, module, pictures, findings);
     return findings;
 }
 

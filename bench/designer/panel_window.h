@@ -59,6 +59,10 @@ struct WindowLayout {
 // panel.cfg or its background: they become findings.
 WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures);
 
+// Settles every run (bench/sim/run.h): the runs of one gauge read the same
+// variables from the same start, so the first settled stands for the others.
+void settle_runs(std::vector<GaugeRun>& runs);
+
 // Draws the window as its gauges stand now.
 Image draw_window(const WindowLayout& layout, Pictures& pictures);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "bench/designer/cfg_commands.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
+#include "bench/sim/diff.h"
 #include "bench/sim/notes.h"
 #include "bench/sim/panel.h"
 #include "bench/sim/module_values.h"
@@ -263,6 +265,10 @@ int run_check(const Options& options, std::ostream& out, std::ostream&, Window) 
             misses += !icon.ok();
             ++icons;
         }
+        for (const ReadingCheck& reading : check_readings(gauge)) {
+            if (const std::string text = format(reading); !text.empty()) out << text << "\n";
+            misses += !reading.ok();
+        }
         if (checked.empty() && icons_before == icons) {
             // A gauge named on the command line must have something to check.
             out << gauge->name << ": no needles or icons" << (options.gauges.empty() ? "" : "  MISS: nothing to check") << "\n";
@@ -382,6 +388,12 @@ int run_view(const Options& options, std::ostream& out, std::ostream& err, Windo
     return window(options, out, err);
 }
 
+// ---- diff ------------------------------------------------------------------
+
+int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -395,15 +407,14 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
+    {"diff", run_diff},
 };
 
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
-    const std::string command = args.empty() ? "" : args[0];
-    // A dropped file stands where a command would: the errors are the program's then.
-    const bool word = !command.empty() && command[0] != '-' && command.find_first_of("./\\:") == std::string::npos;
-    const std::string name = word ? "gaugebench " + command : "gaugebench";
+    // Errors name the command, and point at its help, only where there is one.
+    const std::string name = !args.empty() && is_command(args[0]) ? "gaugebench " + args[0] : "gaugebench";
     try {
         if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
         const std::variant<Options, Printout> line = parse_options(args);
@@ -419,6 +430,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     } catch (const UsageError& error) {
         err << name << ": " << error.what() << " (see " << name << " --help)\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << name << ": not enough memory for this (the bench is a 32-bit program); ask for a smaller picture or "
+                       "fewer updates\n";
+        return 1;
     } catch (const std::exception& error) {
         err << name << ": " << error.what() << "\n";
         return 1;

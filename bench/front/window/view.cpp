@@ -47,6 +47,7 @@ bool open_view(View& view, const Options& options, std::ostream& err) {
         view.build.stamps = stamps(view.build);
         view.build.loads = 1;
         view.error = first_stopped(*view.build.loaded);
+        if (!view.build.loaded->cfg_errors.empty()) err << view.build.loaded->cfg_errors << "\n";
         start_values(options, view.build.loaded->module, true, err);
         if (!options.flight.empty()) {
             view.clock.replay = std::make_unique<Timeline>(load_timeline(options.flight));
