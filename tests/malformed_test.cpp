@@ -163,6 +163,14 @@ std::vector<Case> cases() {
                                  [](const std::string& file, const bench::ImageView&) { return file.find("msvcrt.dll") + 9; },
                                  'l' ^ 'x'),
                     "needs msvcrt.dlx, which cannot be found"});
+    // A function its DLL does not export: "DeleteCriticalSection" made "...Sectiof".
+    list.push_back({"missing_function",
+                    changed_copy(beside_module("fixture_gauge.dll"), "missing_function.dll",
+                                 [](const std::string& file, const bench::ImageView&) {
+                                     return file.find("DeleteCriticalSection") + 20;
+                                 },
+                                 'n' ^ 'f'),
+                    "needs KERNEL32.dll's DeleteCriticalSectiof, which its DLL does not export"});
     // Loads, but its routines never return: stopped after the time limit.
     const std::string stuck = beside_module("fixture_stuck.dll");
     list.push_back({"stuck", stuck, "faulty: mouse handler did not return within 0.2 s and was stopped",

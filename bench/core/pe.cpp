@@ -234,18 +234,37 @@ std::vector<uint32_t> resource_ids(const ImageView& image, uint32_t type) {
     return ids;
 }
 
-std::vector<std::string> imported_dlls(const ImageView& image) {
-    constexpr size_t descriptor_size = 20, name_at = 12;
-    std::vector<std::string> names;
+std::vector<ImportedDll> imports(const ImageView& image) {
+    constexpr size_t descriptor_size = 20, most_dlls = 64, most_functions = 4096, longest_name = 256;
+    constexpr uint32_t by_ordinal = 0x80000000;
     const std::span<const unsigned char> bytes = image.bytes;
+    auto text = [&](uint64_t rva) {
+        if (rva >= bytes.size()) return std::string();
+        const auto* start = reinterpret_cast<const char*>(bytes.data() + rva);
+        return std::string(start, strnlen(start, std::min<size_t>(longest_name, bytes.size() - rva)));
+    };
+    std::vector<ImportedDll> dlls;
     const uint32_t table = image.headers.directory(directory_import).rva;
-    if (!table) return names;
-    for (uint64_t at = table; at + descriptor_size <= bytes.size() && names.size() < 64; at += descriptor_size) {
-        const uint32_t name = le32(bytes, at + name_at);
-        if (!name || name >= bytes.size()) break;
-        const auto* text = reinterpret_cast<const char*>(bytes.data() + name);
-        names.emplace_back(text, strnlen(text, std::min<size_t>(256, bytes.size() - name)));
+    if (!table) return dlls;
+    for (uint64_t at = table; at + descriptor_size <= bytes.size() && dlls.size() < most_dlls; at += descriptor_size) {
+        const uint32_t names = le32(bytes, at), name = le32(bytes, at + 12), addresses = le32(bytes, at + 16);
+        if (!name || !addresses || name >= bytes.size()) break;
+        ImportedDll dll{.name = text(name), .functions = {}};
+        const uint64_t thunks = names ? names : addresses;
+        for (uint64_t i = 0; i < most_functions && thunks + 4 * i + 4 <= bytes.size(); ++i) {
+            const uint32_t thunk = le32(bytes, thunks + 4 * i);
+            if (!thunk) break;
+            dll.functions.push_back(thunk & by_ordinal ? std::string("#").append(std::to_string(thunk & 0xffff))
+                                                       : text(uint64_t(thunk) + 2));
+        }
+        dlls.push_back(std::move(dll));
     }
+    return dlls;
+}
+
+std::vector<std::string> imported_dlls(const ImageView& image) {
+    std::vector<std::string> names;
+    for (const ImportedDll& dll : imports(image)) names.push_back(dll.name);
     return names;
 }
 

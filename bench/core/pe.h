@@ -159,6 +159,15 @@ std::optional<Resource> find_resource(const ImageView& image, uint32_t type, uin
 // The ids of every resource of a type that has one (not a name), ascending.
 std::vector<uint32_t> resource_ids(const ImageView& image, uint32_t type);
 
+// The DLLs the image imports from and what it imports from each, in their
+// order, as the system's loader reads them: at most 64 DLLs of at most 4096
+// imports each, every name cut at 256 characters and at the image's end.
+struct ImportedDll {
+    std::string name;
+    std::vector<std::string> functions;  // by name, or "#N" by ordinal
+};
+std::vector<ImportedDll> imports(const ImageView& image);
+
 // The names of the DLLs the image imports from, in their order (at most 64).
 std::vector<std::string> imported_dlls(const ImageView& image);
 

@@ -309,6 +309,9 @@ struct FileCheck {
             if (in == layout.sections.end()) fail(FileRule::entry_point, where + " lies in the headers, not in code");
             if (!(in->characteristics & (section_holds_code | section_executable)))
                 fail(FileRule::entry_point, where + " lies in section " + in->name + ", which holds no code");
+            if (entry - in->rva >= std::min(in->raw_size, in->size()))
+                fail(FileRule::entry_point, where + " lies past section " + in->name + "'s bytes in the file (SizeOfRawData " +
+                                                hex(in->raw_size) + "), where the image holds zeros");
         }
         const std::string base = hex(layout.image_base, 8);
         if (layout.characteristics & relocations_stripped)
@@ -377,6 +380,10 @@ struct ImageCheck {
             const uint32_t names = word(at), name = word(at + 12), addresses = word(at + 16);
             if (!name || !addresses) return;
             const std::string dll = text(FileRule::import_dll_name, where + ": the DLL name", name, longest_dll_name);
+            for (size_t i = 0; i < dll.size(); ++i)
+                if (const unsigned char c = view.bytes[name + i]; c < 0x20 || c == 0x7f || std::strchr("<>:\"|?*", c))
+                    fail(FileRule::import_dll_name, where + ": the DLL name at " + hex(name, 8) + " holds byte " + hex(c, 2) +
+                                                        " at position " + std::to_string(i + 1) + ", which no file name holds");
             thunks("import table: " + dll, names ? names : addresses, addresses);
         }
     }
@@ -426,6 +433,9 @@ struct ImageCheck {
             fail(rule, where + " lies in " +
                            (section ? "section " + section->name + ", which holds no code" : std::string("no section")) +
                            "; the system runs it " + when);
+        if (va - view.start_of(*section) >= std::min(section->raw_size, section->size))
+            fail(rule, where + " lies past section " + section->name +
+                           "'s bytes in the file, where the image holds zeros; the system runs it " + when);
     }
 
     // A list of addresses at `va` ending with 0; calls `each` on each.
@@ -565,7 +575,7 @@ struct ImageCheck {
             const uint64_t at = root + (name & ~resource_is_named);
             const uint64_t characters = fits(at, 2) ? le16(image.view.bytes, at) : 0;
             if (!fits(at, 2) || !fits(at + 2, characters * 2))
-                image.fail(FileRule::resource_name, place(path) + ": the name of a " + label + " at " + hex(at, 8) +
+                image.fail(FileRule::resource_name, place(path) + ": the name of an entry (" + label + ") at " + hex(at, 8) +
                                                         " runs past the end of the resource directory at " + hex(limit, 8));
             return label + " \"" + ascii(image.view.bytes, at + 2, characters) + "\"";
         }

@@ -90,23 +90,50 @@ MappedImage checked_file(const std::string& file, const std::string& path) {
     return check_file(*bytes, path);
 }
 
-// Why LoadLibrary failed on a file check_file passed, with `error`, in words
-// that say what to fix: the DLL it needs that cannot be found, a start-up
-// routine that faulted, no room for its image.
-std::string load_failure(const MappedImage& image, DWORD error) {
-    if (error == ERROR_MOD_NOT_FOUND) {
-        std::string missing;
-        for (const std::string& dll : imported_dlls(image.view())) {
-            HMODULE found = LoadLibraryExA(dll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-            if (found) {
-                FreeLibrary(found);
-                continue;
-            }
-            missing += (missing.empty() ? "" : ", ") + dll;
+// What the module imports that cannot be had here: the DLLs that cannot be
+// found, else the functions their DLLs do not export, at most a few of each;
+// "" if everything is there. The DLLs are mapped without running their
+// start-up code.
+std::string missing_imports(const MappedImage& image) {
+    constexpr size_t most = 4;
+    std::vector<std::string> dlls, functions;
+    for (const ImportedDll& dll : imports(image.view())) {
+        const std::string name = printable({reinterpret_cast<const unsigned char*>(dll.name.data()), dll.name.size()});
+        HMODULE found = LoadLibraryExA(dll.name.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        if (!found) {
+            if (dlls.size() < most) dlls.push_back(name);
+            continue;
         }
-        if (!missing.empty()) return "needs " + missing + ", which cannot be found; gauge modules import only system DLLs";
-        return "a DLL it needs cannot be found";
+        for (const std::string& function : dll.functions) {
+            const bool by_ordinal = function.starts_with("#");
+            const char* wanted = by_ordinal ? MAKEINTRESOURCEA(std::stoi(function.substr(1))) : function.c_str();
+            if (!GetProcAddress(found, wanted) && functions.size() < most)
+                functions.push_back(
+                    name + "'s " +
+                    (by_ordinal ? "ordinal " + function.substr(1)
+                                : printable({reinterpret_cast<const unsigned char*>(function.data()), function.size()})));
+        }
+        FreeLibrary(found);
     }
+    auto joined = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& item : list) text += (text.empty() ? "" : ", ") + item;
+        return text;
+    };
+    if (!dlls.empty()) return "needs " + joined(dlls) + ", which cannot be found; gauge modules import only system DLLs";
+    if (!functions.empty())
+        return "needs " + joined(functions) + ", which " + (functions.size() > 1 ? "their DLLs do" : "its DLL does") +
+               " not export; gauge modules import only what system DLLs export";
+    return "";
+}
+
+// Why LoadLibrary failed on a file check_file passed, with `error`, in words
+// that say what to fix: the DLL or function it needs that cannot be found, a
+// start-up routine that faulted, no room for its image.
+std::string load_failure(const MappedImage& image, DWORD error) {
+    if (error == ERROR_MOD_NOT_FOUND || error == ERROR_PROC_NOT_FOUND || error == ERROR_MR_MID_NOT_FOUND)
+        if (const std::string missing = missing_imports(image); !missing.empty()) return missing;
+    if (error == ERROR_MOD_NOT_FOUND) return "a DLL it needs cannot be found";
     if (error == ERROR_NOACCESS || error == ERROR_DLL_INIT_FAILED)
         return "the module's start-up code (DllMain) faulted or refused to load";
     if (error == ERROR_BAD_EXE_FORMAT) return "not a valid Windows DLL for this machine";
@@ -114,6 +141,8 @@ std::string load_failure(const MappedImage& image, DWORD error) {
         error == ERROR_COMMITMENT_LIMIT)
         return "the system found no room in the bench's address space for its image of " + std::to_string(image.bytes.size()) +
                " bytes (error " + std::to_string(error) + ")";
+    // A status the system has no words for comes back as this error.
+    if (error == ERROR_MR_MID_NOT_FOUND) return "the system's loader refused it without saying why (error 317)";
     std::string message = system_message(error);
     for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the module");
     return message.empty() ? "error " + std::to_string(error) : message + " (error " + std::to_string(error) + ")";
@@ -141,6 +170,9 @@ Module load_module(const std::string& path, const std::string& copy) {
     const std::string& file = copy.empty() ? path : copy;
     const MappedImage checked = checked_file(file, path);
     if (!stuck.empty()) throw Error(stuck);
+    // What the module imports must be there first: Wine's loader binds a
+    // missing function to a stub that aborts the program when called.
+    if (const std::string missing = missing_imports(checked); !missing.empty()) throw Error(path + ": cannot load: " + missing);
     Module module{.path = path, .handle = nullptr, .import_table = nullptr, .linkage = nullptr, .image = {}};
     DWORD error = 0;
     const std::wstring wide = wide_path(file);

@@ -152,6 +152,13 @@ Offset through(Offset field, size_t offset) {
         return file.offset(word(file.bytes, at) + offset);
     };
 }
+// A byte `offset` into what the RVA at `field` points to.
+Offset through_rva(Offset field, size_t offset) {
+    return [=](const ModuleFile& file) {
+        const size_t at = field(file);
+        return file.offset(base(file) + word(file.bytes, at) + offset);
+    };
+}
 // A byte into a table of the export directory, whose RVA is at `field` of it.
 Offset export_table_entry(size_t field, size_t offset) {
     return [=](const ModuleFile& file) {
@@ -442,6 +449,9 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
             "optional header: AddressOfEntryPoint 0x4000 lies in section .data, which holds no code");
     flipped("entry_outside", "entry-point-in-code", {set(optional_field(16), 0x7ffffff0)},
             "optional header: AddressOfEntryPoint 0x7FFFFFF0 lies outside the image, which ends at 0x8B000");
+    flipped("entry_in_zeros", "entry-point-in-code", {set(header_field(16, ".text"), 0)},
+            "optional header: AddressOfEntryPoint 0x111B lies past section .text's bytes in the file (SizeOfRawData 0x0), where "
+            "the image holds zeros");
     flipped("relocations_stripped", "relocations-present", {{header_field(22), 0x01}},
             "file header: its relocations are stripped (flag 0x0001), so the system cannot move it from 0x10000000");
     flipped("no_relocations", "relocations-present",
@@ -499,7 +509,7 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     flipped("resource_subdirectory", "resource-table", {set(resource(20), 0xfffffff0)},
             "resource directory: type 2: its table at 0x80005FF0 runs past the end of the resource directory at 0x000890C8");
     flipped("resource_name", "resource-name", {set(resource(16), 0xfffffff0)},
-            "resource directory: the name of a type at 0x80005FF0 runs past the end of the resource directory");
+            "resource directory: the name of an entry (type) at 0x80005FF0 runs past the end of the resource directory");
     flipped("resource_leaf_as_type", "resource-depth", {{resource(23), 0x80}},
             "resource directory: type 2 is a resource where a table of ids belongs; resources have three levels");
     flipped("resource_loop", "resource-loop", {set(resource(20), 0x80000000)},
@@ -569,6 +579,8 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     auto import = [](size_t offset) { return in_directory(directory_import, offset); };
     fixture_flipped("import_dll_name", "import-dll-name", {set(import(12), 0x7ffffff0)},
                     "import table: descriptor 1: the DLL name at 0x7FFFFFF0 lies outside the image");
+    fixture_flipped("import_dll_file_name", "import-dll-name", {{through_rva(import(12), 0), 'K' ^ '<'}},
+                    "import table: descriptor 1: the DLL name at 0x");
     fixture_flipped("import_names", "import-thunks", {set(import(0), 0x7ffffff0)},
                     "import table: KERNEL32.dll: its table of names at 0x7FFFFFF0 lies outside the image");
     fixture_flipped("import_addresses", "import-thunks", {set(import(16), 0x7ffffff0)},
@@ -614,6 +626,8 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     fixture_flipped("tls_callback_in_data", "tls-callbacks", {set(through(tls(12), 0), uint32_t(fixture_base + 0x3000))},
                     "TLS directory: callback 1 at " + hex(fixture_base + 0x3000, 8) +
                         " lies in section .data, which holds no code; the system runs it when it loads the module");
+    fixture_flipped("tls_callback_in_zeros", "tls-callbacks", {set(header_field(16, ".text"), 0x400)},
+                    "lies past section .text's bytes in the file, where the image holds zeros; the system runs it when it loads");
     fixture_flipped("tls_callback_list", "tls-callbacks", {set(tls(12), 0xDEADBEEF)},
                     "TLS directory: its callback list at 0xDEADBEEF lies outside the image");
     return list;
