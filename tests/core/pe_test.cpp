@@ -144,6 +144,13 @@ TEST(PeFile, ImportsAreReadFromTheImportDirectory) {
     const std::vector<std::string> names = imported_dlls(map_image(bytes_of(bytes), "fixture_gauge.dll").view());
     EXPECT_NE(std::find(names.begin(), names.end(), "msvcrt.dll"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "KERNEL32.dll"), names.end());
+    // What the loader looks for before loading: each DLL's functions by name.
+    const std::vector<ImportedDll> dlls = imports(map_image(bytes_of(bytes), "fixture_gauge.dll").view());
+    ASSERT_EQ(dlls.size(), names.size());
+    EXPECT_EQ(dlls[0].name, "KERNEL32.dll");
+    const std::vector<std::string>& functions = dlls[0].functions;
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "DeleteCriticalSection"), functions.end());
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "GetModuleHandleA"), functions.end());
 }
 
 // ---- malformed files ---------------------------------------------------------
