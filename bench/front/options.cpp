@@ -183,9 +183,11 @@ struct Table {
         CLI::App* replay = command("replay", "plays a flight (a CSV timeline: a header t,TOKEN,TOKEN... then rows of "
                                              "seconds and values) on a panel at 18 updates a second, each needle "
                                              "moving at most its travel per update, and writes every N-th update as "
-                                             "DIR/frame-NNNN.png");
+                                             "DIR/frame-NNNN.png, or all of them as one animated FILE.gif or "
+                                             "FILE.png (APNG) at the flight's timing");
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
-        replay->add_option("-o", options.output, "the folder for the frames (made if missing)")->type_name("DIR");
+        replay->add_option("-o", options.output, "the folder for the frames (made if missing), or the animation "
+                                                "FILE.gif or FILE.png")->type_name("DIR|FILE");
         replay->add_option("--gauges", options.gauges, "the gauges to show (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
         start(replay, true);
