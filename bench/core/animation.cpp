@@ -1,6 +1,7 @@
 #include "bench/core/animation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "bench/core/error.h"
@@ -24,6 +25,20 @@ bool covered(uint32_t pixel) { return bytes_of(pixel)[3] >= 128; }
 uint32_t rgb_of(uint32_t pixel) {
     const unsigned char* bytes = bytes_of(pixel);
     return uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2];
+}
+
+// The bits of a GIF colour table for the colours and a transparent index after them.
+int table_bits(size_t colours) {
+    int bits = 1;
+    while (size_t(1) << bits < colours + 1) ++bits;
+    return bits;
+}
+
+std::string colour_table(std::vector<uint32_t> colours, int bits) {
+    colours.resize(size_t(1) << bits, 0);
+    std::string table;
+    for (uint32_t rgb : colours) table += {char(rgb >> 16), char(rgb >> 8 & 0xff), char(rgb & 0xff)};
+    return table;
 }
 
 }  // namespace
@@ -100,6 +115,35 @@ Quantised quantise(const std::vector<uint32_t>& rgb, size_t most) {
     for (uint32_t c : rgb) quantised.indices.push_back(uint8_t(slot[bin_of(c)]));
     return quantised;
 }
+
+// The palette of the whole animation, with the nearest of its colours to
+// each bin of 6 bits a channel (to the bin's middle), looked up as colours
+// come, by any thread.
+struct GifPalette {
+    std::vector<uint32_t> colours;
+    std::vector<std::atomic<uint16_t>> nearest = std::vector<std::atomic<uint16_t>>(size_t(1) << 18);  // 1 + index; 0: not yet
+
+    uint8_t index_of(uint32_t rgb) {
+        const uint32_t bin = (rgb >> 18 & 0x3f) << 12 | (rgb >> 10 & 0x3f) << 6 | (rgb >> 2 & 0x3f);
+        std::atomic<uint16_t>& known = nearest[bin];
+        if (const uint16_t found = known.load(std::memory_order_relaxed)) return uint8_t(found - 1);
+        const int middle[3] = {int(bin >> 12) * 4 + 2, int(bin >> 6 & 0x3f) * 4 + 2, int(bin & 0x3f) * 4 + 2};
+        uint16_t best = 0;
+        int best_distance = 1 << 30;
+        for (size_t i = 0; i < colours.size(); ++i)
+            if (const int d = distance(colours[i], middle); d < best_distance) best = uint16_t(i), best_distance = d;
+        known.store(uint16_t(best + 1), std::memory_order_relaxed);
+        return uint8_t(best);
+    }
+    static int distance(uint32_t colour, const int rgb[3]) {
+        int sum = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = int(colour >> (16 - 8 * c) & 0xff) - rgb[c];
+            sum += d * d;
+        }
+        return sum;
+    }
+};
 
 // ---- LZW -------------------------------------------------------------------
 
@@ -194,9 +238,20 @@ void AnimationFile::add(int index, Rgba8 picture) {
                     " frames of " + std::to_string(width_) + "x" + std::to_string(height_));
     const auto frame = std::make_shared<const Rgba8>(std::move(picture));
     std::unique_lock lock(mutex_);
+    if (gif_ && index == 0) {
+        lock.unlock();
+        auto palette = std::make_unique<GifPalette>();
+        std::vector<uint32_t> shown;
+        for (uint32_t pixel : frame->pixels)
+            if (covered(pixel)) shown.push_back(rgb_of(pixel));
+        palette->colours = quantise(shown).colours;
+        if (palette->colours.empty()) palette->colours = {0};
+        lock.lock();
+        palette_ = std::move(palette);
+    }
     frames_made_[index] = frame;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return index == 0 || frames_made_.count(index - 1) || abandoned_; });
+    changed_.wait(lock, [&] { return ((index == 0 || frames_made_.count(index - 1)) && (!gif_ || palette_)) || abandoned_; });
     if (abandoned_) return;
     std::shared_ptr<const Rgba8> before;
     if (index > 0) {
@@ -251,16 +306,24 @@ AnimationFile::Coded AnimationFile::code(int index, const Rgba8& now, const Rgba
         coded.bytes = png_image_data(now, region);
         return coded;
     }
-    // GIF: the palette of the pixels that changed, the last index (after its
-    // colours) transparent for the others.
+    // GIF: the pixels that changed in the animation's palette when it shows
+    // them within a few levels, else in one of their own; the index after
+    // the colours transparent for the others.
     std::vector<uint32_t> shown;
     for (int y = region.y; y < region.y + region.height; ++y)
         for (int x = region.x; x < region.x + region.width; ++x)
             if (changed(x, y) && covered(now.at(x, y))) shown.push_back(rgb_of(now.at(x, y)));
-    Quantised palette = quantise(shown);
-    const int transparent = int(palette.colours.size());
-    int bits = 1;
-    while (1 << bits < transparent + 1) ++bits;
+    Quantised palette{.colours = palette_->colours, .indices = {}};
+    constexpr int worst_kept = 40 * 40;  // squared distance, from the pixel's colour to the palette's
+    bool kept = true;
+    for (size_t i = 0; i < shown.size() && kept; ++i) {
+        const uint8_t nearest = palette_->index_of(shown[i]);
+        const int rgb[3] = {int(shown[i] >> 16), int(shown[i] >> 8 & 0xff), int(shown[i] & 0xff)};
+        kept = GifPalette::distance(palette.colours[nearest], rgb) <= worst_kept;
+        palette.indices.push_back(nearest);
+    }
+    if (!kept) palette = quantise(shown);
+    const int transparent = int(palette.colours.size()), bits = table_bits(palette.colours.size());
     std::vector<uint8_t> indices;
     indices.reserve(size_t(region.width) * region.height);
     for (int y = region.y, next = 0; y < region.y + region.height; ++y)
@@ -275,9 +338,8 @@ AnimationFile::Coded AnimationFile::code(int index, const Rgba8& now, const Rgba
     put16le(out, uint32_t(hundredths(index + 1) - hundredths(index)));
     out += {char(transparent), '\0', '\x2c'};
     for (int value : {region.x, region.y, region.width, region.height}) put16le(out, uint32_t(value));
-    out += char(0x80 | (bits - 1));
-    palette.colours.resize(size_t(1) << bits, 0);
-    for (uint32_t rgb : palette.colours) out += {char(rgb >> 16), char(rgb >> 8 & 0xff), char(rgb & 0xff)};
+    out += char(kept ? 0 : 0x80 | (bits - 1));
+    if (!kept) out += colour_table(palette.colours, bits);
     out += gif_lzw(indices.data(), indices.size(), std::max(2, bits));
     return coded;
 }
@@ -287,11 +349,13 @@ void AnimationFile::write_ready() {
         const Coded coded = std::move(next->second);
         coded_.erase(next);
         if (next_to_write_ == 0 && gif_) {
-            // The screen (no palette of its own: each frame has one), looping for ever.
+            // The screen with the animation's palette, looping for ever.
             std::string head = "GIF89a";
             put16le(head, uint32_t(width_));
             put16le(head, uint32_t(height_));
-            head += {char(0x70), '\0', '\0'};
+            const int bits = table_bits(palette_->colours.size());
+            head += {char(0xf0 | (bits - 1)), '\0', '\0'};
+            head += colour_table(palette_->colours, bits);
             head += std::string("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
             file_.write(head);
         } else if (next_to_write_ == 0) {

@@ -3,10 +3,12 @@
 // the frame before, so each waits for the one before it, and the frames go
 // into the file in order.
 //
-// GIF: each frame with a palette of its own, of at most 255 colours cut from
-// the pixels it changes (median cut), and a transparent index for what stays
-// as it was; LZW-coded. Pixels less than half covered are transparent (a
-// pixel that becomes so keeps what it showed: the bench's frames are opaque).
+// GIF: the palette of the first frame, at most 255 colours cut from its
+// pixels (median cut), for every frame whose changed pixels it shows within a
+// few levels; a frame that brings colours it lacks gets a palette of its own,
+// cut from the pixels it changes. A transparent index for what stays as it
+// was; LZW-coded. Pixels less than half covered are transparent (a pixel that
+// becomes so keeps what it showed: the bench's frames are opaque).
 // APNG: 8-bit RGBA, each frame the rectangle that changed, laid over the
 // frame before with what stayed as it was transparent (or, when a changed
 // pixel is not opaque, replacing it). Both loop for ever.
@@ -35,6 +37,8 @@ struct FrameTiming {
 
 // Whether a file name is one of an animation these write: .gif or .png, in any case.
 bool is_animation_name(const std::string& path);
+
+struct GifPalette;
 
 class AnimationFile {
 public:
@@ -76,6 +80,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool abandoned_ = false;
+    std::unique_ptr<GifPalette> palette_;  // GIF: the first frame's, for all
     // Frames, each kept until the next one has been compared with it.
     std::map<int, std::shared_ptr<const Rgba8>> frames_made_;
     std::map<int, Coded> coded_;  // frames coded, waiting for those before them

@@ -302,7 +302,7 @@ TEST(Animation, ThreadsMakeTheSameFileAsOne) {
             EXPECT_EQ(write_animation(folder.path + name, frames, {.frame_ticks = 1, .ticks_per_second = 18}, true), alone);
     }
     const std::string gif = write_animation(folder.path + "/a.gif", frames, {.frame_ticks = 1, .ticks_per_second = 18}, false);
-    EXPECT_NE(gif.find(std::string("\x2c\0\0\0\0\x01\0\x01\0\x80", 10)), std::string::npos) << "frame 3, a 1 x 1 frame";
+    EXPECT_NE(gif.find(std::string("\x2c\0\0\0\0\x01\0\x01\0\0", 10)), std::string::npos) << "frame 3, a 1 x 1 frame";
 }
 
 TEST(Animation, WrongNamesFramesAndTimingsAreRefusedAndLeaveNothing) {
