@@ -248,8 +248,8 @@ TEST_F(ControlWord, BenchCallsTheModuleAtTheSimulatorsControlWord) {
             c.call();
             const uint16_t after = control_word();
             set_control_word(outside);
-            EXPECT_EQ(seen_by_service, bench::simulator_control_word)
-                << "the module ran at control word 0x" << std::hex << seen_by_service;
+            // 53-bit precision, round to nearest, every exception masked: the simulator's.
+            EXPECT_EQ(seen_by_service, 0x027F) << "the module ran at control word 0x" << std::hex << seen_by_service;
             EXPECT_EQ(after, caller) << "the caller's control word is not given back";
         }
     }

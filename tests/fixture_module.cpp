@@ -36,18 +36,24 @@ enum Fault {
 
 #ifndef FIXTURE_FAULT
 #define FIXTURE_FAULT fault_none
-#define RECORD constinit
-#else
-#define RECORD  // some faults are addresses no constant expression may hold
 #endif
 constexpr Fault fault = FIXTURE_FAULT;
 
-template <typename T>
-T* nowhere() {
-    return reinterpret_cast<T*>(uintptr_t(0xDEADBEEF));
-}
-
 }  // namespace
+
+// Records and routines into nowhere, at an address the assembler gives the
+// linker (0xDEADBEEF, which is never relocated), and a routine that is a data
+// record (Linkage). As addresses of objects these are constants, so every
+// record is plain data in the file (constinit), as the native tests read it
+// without loading the module.
+extern GaugeHeader nowhere_gauge __asm__("fixture_nowhere");
+extern ElementHeader nowhere_element __asm__("fixture_nowhere");
+extern FailureRecord nowhere_failures __asm__("fixture_nowhere");
+extern MouseRect nowhere_mouse __asm__("fixture_nowhere");
+extern volatile int nowhere_int __asm__("fixture_nowhere");
+double STDCALL nowhere_routine(NeedleElement*) __asm__("fixture_nowhere");
+double STDCALL data_routine(NeedleElement*) __asm__("fixture_data_routine");
+asm(".set fixture_nowhere, 0xDEADBEEF\n\t.set fixture_data_routine, _Linkage");
 
 #ifndef FIXTURE_IMPORT_ID
 #define FIXTURE_IMPORT_ID 0x0000000F
@@ -156,16 +162,16 @@ constexpr ElementHeader header(uint32_t kind, uint32_t id, Point position, Point
 }
 
 extern ElementHeader* switch_list[];
-RECORD MouseRect switch_rects[] = {row(mouse_open), row(mouse_area, {10, 20, 30, 40}, switch_click),
+constinit MouseRect switch_rects[] = {row(mouse_open), row(mouse_area, {10, 20, 30, 40}, switch_click),
                                    row(fault == fault_mouse_kind ? 9u : uint32_t(mouse_close)), row(mouse_end)};
-RECORD StaticImageElement switch_face = {
+constinit StaticImageElement switch_face = {
     .header = header(fault == fault_element_kind ? 7u : uint32_t(element_static_image), 0x1000,
                      fault == fault_far_face ? Point{65380, 65380} : Point{0, 0}, {0, 0},
                      fault == fault_foreign_element ? &rogue_gauge : &switch_gauge,
                      fault == fault_self_list ? switch_list : nullptr),
     .sim_words = {}};
-RECORD ElementHeader* switch_list[] = {
-    fault == fault_wild_element ? nowhere<ElementHeader>() : &switch_face.header, nullptr};
+constinit ElementHeader* switch_list[] = {
+    fault == fault_wild_element ? &nowhere_element : &switch_face.header, nullptr};
 
 constinit NonlinearityPoint rogue_rows[] = {{.point = {79, 141}, .value = 0, .degrees = 0},
                                             {.point = {143, 69}, .value = 10, .degrees = 0}};
@@ -174,7 +180,7 @@ constexpr NeedleElement with_table(NeedleElement element, NonlinearityPoint* tab
     element.calibration_rows = rows;
     return element;
 }
-RECORD NeedleElement rogue_needle = with_table(needle({
+constinit NeedleElement rogue_needle = with_table(needle({
     .resource_id = 0x1100,
     .pivot = {79, 77},
     .pivot_offset = {28, 7},
@@ -184,8 +190,8 @@ RECORD NeedleElement rogue_needle = with_table(needle({
     .token = 61,
     .calibration = rogue_rows,
     .max_travel = 6,
-    .value_function = fault == fault_wild_function   ? reinterpret_cast<NeedleValueFunction>(nowhere<void>())
-                      : fault == fault_data_function ? reinterpret_cast<NeedleValueFunction>(&rogue_rows)
+    .value_function = fault == fault_wild_function   ? nowhere_routine
+                      : fault == fault_data_function ? data_routine
                                                      : rogue_needle_cb,
 }), fault == fault_null_table ? nullptr : rogue_rows, fault == fault_many_rows ? 0x7fffffffu : 2u);
 constinit ElementHeader* rogue_needle_list[] = {&rogue_needle.header, nullptr};
@@ -193,9 +199,9 @@ constexpr ElementHeader with_failures(ElementHeader element, FailureRecord* fail
     element.failures = failures;
     return element;
 }
-RECORD StaticImageElement rogue_face = {
+constinit StaticImageElement rogue_face = {
     .header = with_failures(header(element_static_image, 0x1000, {0, 0}, {0, 0}, &rogue_gauge, rogue_needle_list),
-                            fault == fault_wild_failures ? nowhere<FailureRecord>() : nullptr),
+                            fault == fault_wild_failures ? &nowhere_failures : nullptr),
     .sim_words = {}};
 constinit ElementHeader* rogue_list[] = {&rogue_face.header, nullptr};
 constinit MouseRect rogue_rects[] = {row(mouse_open), row(mouse_area, {0, 0, 156, 156}, rogue_click),
@@ -239,9 +245,9 @@ constexpr GaugeHeader gauge(const char* name, ElementList elements, MouseRect* r
             .sim_words_b = {}};
 }
 
-RECORD GaugeHeader switch_gauge = gauge(fault == fault_null_name ? nullptr : "switch",
+constinit GaugeHeader switch_gauge = gauge(fault == fault_null_name ? nullptr : "switch",
                                        fault == fault_null_list ? nullptr : switch_list,
-                                       fault == fault_wild_mouse ? nowhere<MouseRect>() : switch_rects);
+                                       fault == fault_wild_mouse ? &nowhere_mouse : switch_rects);
 constinit GaugeHeader rogue_gauge = gauge("rogue", rogue_list, rogue_rects);
 constinit GaugeHeader faulty_gauge = gauge("faulty", faulty_list, faulty_rects);
 
@@ -250,18 +256,18 @@ void STDCALL module_start() {}
 }  // namespace
 
 extern "C" {
-LINKAGE_EXPORT RECORD ModuleLinkage Linkage = {
+LINKAGE_EXPORT constinit ModuleLinkage Linkage = {
     .module_id = FIXTURE_LINKAGE_ID,
     .init = module_start,
     .deinit = module_start,
     .reserved = {},
     .gauges = {fault == fault_no_gauges ? nullptr : &switch_gauge,
-               fault == fault_wild_gauge ? nowhere<GaugeHeader>() : &rogue_gauge, &faulty_gauge, nullptr},
+               fault == fault_wild_gauge ? &nowhere_gauge : &rogue_gauge, &faulty_gauge, nullptr},
 };
 }
 
 extern "C" int STDCALL DllMain(void*, unsigned long reason, void*) {
-    if (fault == fault_start_up_fault && reason == 1) *nowhere<volatile int>() = 1;
+    if (fault == fault_start_up_fault && reason == 1) nowhere_int = 1;
     if ((fault == fault_stuck_start && reason == 1) || (fault == fault_stuck_stop && reason == 0))
         for (volatile int forever = 1; forever;) {
         }

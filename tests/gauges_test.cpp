@@ -1,8 +1,11 @@
-// What every gauge of the module shares, checked over all nine from one table
-// built from their geometry headers: each element chain with its records, the
-// failure lists, the tooltip-only mouse lists, the bench's check of every
-// needle and icon, and the round faces on pure black. Each gauge's own test
-// file keeps only its behaviour.
+// What every gauge of the module shares, checked over all nine from one table:
+// each element chain with its records, the variables each value function
+// reads, the failure lists, the mouse lists' help ids and key events, the
+// bench's check of every needle and icon, and the round faces on pure black.
+// The table takes the geometry from the gauges' headers, but writes out the
+// variable tokens, help ids, failure keys and actions and key events itself,
+// so that a changed one in a header fails here. Each gauge's own test file
+// keeps only its behaviour.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -12,7 +15,6 @@
 #include "bench/sim/check.h"
 #include "gauges/airspeed.h"
 #include "gauges/brake.h"
-#include "gauges/fuel_selector.h"
 #include "gauges/pictures.h"
 #include "gauges/tanks.h"
 #include "gauges/temps.h"
@@ -38,16 +40,19 @@ struct Part {
     uint32_t token = 0;
     int32_t max_travel = 0;
     std::span<const NonlinearityPoint> rows = {};
+    // the variables the value function reads itself, in order
+    std::vector<uint32_t> reads = {};
 };
 
-constexpr Part image(uint32_t bitmap, Point position = {0, 0}, uint32_t flags = still) {
+Part image(uint32_t bitmap, Point position = {0, 0}, uint32_t flags = still) {
     return {.kind = element_static_image, .bitmap = bitmap, .flags = flags, .position = position};
 }
 
-constexpr Part needle(uint32_t bitmap, Point pivot, Point pivot_offset, uint32_t token, int32_t max_travel,
-                      std::span<const NonlinearityPoint> rows) {
+Part needle(uint32_t bitmap, Point pivot, Point pivot_offset, uint32_t token, int32_t max_travel,
+            std::span<const NonlinearityPoint> rows, std::vector<uint32_t> reads = {}) {
     return {.kind = element_needle, .bitmap = bitmap, .flags = moving, .position = pivot,
-            .pivot_offset = pivot_offset, .token = token, .max_travel = max_travel, .rows = rows};
+            .pivot_offset = pivot_offset, .token = token, .max_travel = max_travel, .rows = rows,
+            .reads = std::move(reads)};
 }
 
 struct Failure {
@@ -58,69 +63,72 @@ struct Gauge {
     const char* name;
     std::vector<Part> parts;
     std::vector<Failure> failures;  // before the end row; none: no list at all
-    uint32_t help_id;               // of a tooltip-only mouse list; 0: the gauge has active areas
+    uint32_t help_id;               // of the mouse list's opening row
+    std::vector<uint32_t> events = {};  // sent by its active areas, in list order; none: a tooltip-only list
 };
 
 const std::vector<Gauge>& all_gauges() {
     static const std::vector<Gauge> table = {
         {"Airspeed",
          {image(BMP_AIRSPEED_FACE),
-          needle(BMP_AIRSPEED_NEEDLE, airspeed::pivot, airspeed::needle_pivot, airspeed::token, airspeed::max_travel,
+          needle(BMP_AIRSPEED_NEEDLE, airspeed::pivot, airspeed::needle_pivot, 61, airspeed::max_travel,
                  airspeed::scale)},
          {{21, 2}},
-         airspeed::help_id},
+         0xab02},
         {"fuel0",
          {image(BMP_FUEL0_FACE, tanks::main_face_position),
-          needle(BMP_FUEL0_NEEDLE, tanks::main_pivot, tanks::main_needle_pivot, tanks::main_tank.quantity_token,
-                 tanks::max_travel, tanks::main_scale)},
+          needle(BMP_FUEL0_NEEDLE, tanks::main_pivot, tanks::main_needle_pivot, 305, tanks::max_travel,
+                 tanks::main_scale, {290})},
          {{20, 2}, {10, 1}},
-         tanks::help_id},
+         0xab26},
         {"fuel1",
          {image(BMP_FUEL1_FACE, tanks::pair_face_position),
-          needle(BMP_TANK_NEEDLE, tanks::lower_pivot, tanks::short_needle_pivot, tanks::nose_tank.quantity_token,
-                 tanks::max_travel, tanks::nose_scale),
-          needle(BMP_TANK_NEEDLE, tanks::upper_pivot, tanks::short_needle_pivot, tanks::left_tank.quantity_token,
-                 tanks::max_travel, tanks::upper_scale)},
+          needle(BMP_TANK_NEEDLE, tanks::lower_pivot, tanks::short_needle_pivot, 385, tanks::max_travel,
+                 tanks::nose_scale, {384}),
+          needle(BMP_TANK_NEEDLE, tanks::upper_pivot, tanks::short_needle_pivot, 304, tanks::max_travel,
+                 tanks::upper_scale, {292})},
          {{20, 2}, {10, 1}},
-         tanks::help_id},
+         0xab26},
         {"fuel2",
          {image(BMP_FUEL2_FACE, tanks::pair_face_position),
-          needle(BMP_TANK_NEEDLE, tanks::upper_pivot, tanks::short_needle_pivot, tanks::right_tank.quantity_token,
-                 tanks::max_travel, tanks::upper_scale)},
+          needle(BMP_TANK_NEEDLE, tanks::upper_pivot, tanks::short_needle_pivot, 303, tanks::max_travel,
+                 tanks::upper_scale, {298})},
          {{20, 2}, {10, 1}},
-         tanks::help_id},
+         0xab26},
         {"oiltemp",
-         {image(BMP_OIL_FACE), needle(BMP_OIL_NEEDLE, temps::pivot, temps::needle_pivot, oiltemp::token,
+         {image(BMP_OIL_FACE), needle(BMP_OIL_NEEDLE, temps::pivot, temps::needle_pivot, 416,
                                       temps::max_travel, oiltemp::scale)},
          {{20, 2}},
-         oiltemp::help_id},
+         0xa022},
         {"Radtemp",
-         {image(BMP_RAD_FACE), needle(BMP_RAD_NEEDLE, temps::pivot, temps::needle_pivot, radtemp::token,
+         {image(BMP_RAD_FACE), needle(BMP_RAD_NEEDLE, temps::pivot, temps::needle_pivot, 417,
                                       temps::max_travel, radtemp::scale)},
          {{20, 2}},
-         radtemp::help_id},
+         0xab23},
         {"brake",
          {image(BMP_BRAKE_FACE),
-          needle(BMP_BRAKE_MAIN_NEEDLE, brake::main_pivot, brake::main_needle_pivot, brake::main_token,
+          needle(BMP_BRAKE_MAIN_NEEDLE, brake::main_pivot, brake::main_needle_pivot, 322,
                  brake::max_travel, brake::main_scale),
-          needle(BMP_BRAKE_PORT_NEEDLE, brake::port_pivot, brake::small_needle_pivot, brake::port_token,
+          needle(BMP_BRAKE_PORT_NEEDLE, brake::port_pivot, brake::small_needle_pivot, 320,
                  brake::max_travel, brake::port_scale),
-          needle(BMP_BRAKE_STARB_NEEDLE, brake::starb_pivot, brake::small_needle_pivot, brake::starb_token,
+          needle(BMP_BRAKE_STARB_NEEDLE, brake::starb_pivot, brake::small_needle_pivot, 321,
                  brake::max_travel, brake::starb_scale)},
          {{20, 2}},
-         brake::help_id},
+         0xaa49},
         {"fuel_selector",
          {image(BMP_SELECTOR_PLATE, {0, 0}, back_plate),
           {.kind = element_icon, .bitmap = BMP_SELECTOR_LEVER, .flags = moving, .position = {0, 0}}},
          {},
-         0},
+         0xab2d,
+         // NOSE RIGHT, MAIN RIGHT, OFF, MAIN LEFT, NOSE LEFT, ALL
+         {65960, 65958, 65955, 65957, 65959, 65956}},
         {"vaskfuel",
          {image(BMP_CONTENTS_FACE),
           needle(BMP_CONTENTS_NEEDLE, vaskfuel::pivot, vaskfuel::needle_pivot, 0, vaskfuel::max_travel,
-                 vaskfuel::scale),
+                 vaskfuel::scale, {387, 77}),
           image(BMP_CONTENTS_COVER)},
          {{20, 2}, {10, 1}},
-         vaskfuel::help_id},
+         0xab26},
     };
     return table;
 }
@@ -234,9 +242,56 @@ TEST_F(Gauges, FailureListsHoldTheirRows) {
     }
 }
 
-TEST_F(Gauges, TooltipOnlyMouseListsCarryTheirHelpIds) {
-    for (const Gauge& g : all_gauges())
-        if (g.help_id) expect_tooltip_only(gauge_named(g.name), g.help_id);
+// Each needle's and icon's value function reads the variables it reads itself
+// through the service table, in order, and no others.
+TEST_F(Gauges, ValueFunctionsReadTheirOwnVariablesInOrder) {
+    for (const Gauge& g : all_gauges()) {
+        const auto elements = bench::chain(gauge_named(g.name));
+        ASSERT_EQ(elements.size(), g.parts.size()) << g.name;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << g.name << " element " << i + 1);
+            bench::service_log().clear();
+            if (g.parts[i].kind == element_needle)
+                bench::call_value_function(reinterpret_cast<NeedleElement&>(*elements[i]));
+            else if (g.parts[i].kind == element_icon)
+                bench::call_value_function(reinterpret_cast<IconElement&>(*elements[i]));
+            else
+                continue;
+            std::vector<uint32_t> read;
+            for (const bench::ReadCall& call : bench::service_log().reads) read.push_back(call.token);
+            EXPECT_EQ(read, g.parts[i].reads);
+        }
+    }
+}
+
+// A gauge without active areas has a tooltip-only mouse list; the fuel cock's
+// list opens with its help id, and each of its areas, in list order, sends its
+// key event with value 0.
+TEST_F(Gauges, MouseListsCarryTheirHelpIdsAndSendTheirEvents) {
+    for (const Gauge& g : all_gauges()) {
+        SCOPED_TRACE(g.name);
+        GaugeHeader* gauge = gauge_named(g.name);
+        ASSERT_NE(gauge, nullptr);
+        if (g.events.empty()) {
+            expect_tooltip_only(gauge, g.help_id);
+            continue;
+        }
+        const MouseRect* row = gauge->mouse_rects;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind, uint32_t(mouse_open));
+        EXPECT_EQ(row->help_id, g.help_id);
+        std::vector<uint32_t> sent;
+        for (; row->kind != mouse_end; ++row) {
+            if (row->kind != mouse_area) continue;
+            bench::service_log().clear();
+            bench::call_mouse_handler(*row, gauge, {row->box.x + 1, row->box.y + 1}, row->mouse_flags);
+            const auto& events = bench::service_log().events;
+            ASSERT_EQ(events.size(), 1u) << "area " << sent.size() + 1;
+            EXPECT_EQ(events[0].value, 0u);
+            sent.push_back(events[0].event_id);
+        }
+        EXPECT_EQ(sent, g.events);
+    }
 }
 
 // The bench turns every needle to each of its rows and finds it on its mark,

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "bench/front/cli.h"
+#include "bench/sim/utf16.h"
 #include "tests/test_module.h"
 
 namespace {

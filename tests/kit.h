@@ -14,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/sim/host.h"
+#include "bench/core/bitmap.h"
+#include "bench/sim/loader.h"
 #include "model/pixel_rect.h"
 
 // ---- FPU exceptions -----------------------------------------------------------

@@ -1,9 +1,11 @@
-// Malformed modules, as a user still building one has them: the made-up
-// fixture module built with one record or field wrong, and copies of the real
-// module and of the fixture with bytes changed at offsets found from the
-// loaded records. Every command refuses each of them with one line naming the
-// gauge, the record and the field, exit 1, quickly; run as a program the bench
-// never shows a Wine backtrace.
+// Malformed modules, as a user still building one has them, run through
+// every command and as a program: each command refuses each of them with one
+// line naming the gauge, the record and the field, exit 1, quickly; run as a
+// program the bench never shows a Wine backtrace. The record check itself,
+// with every fixture built with a record wrong and every copy with bytes
+// changed, is tested natively (tests/core/records_check_test.cpp); here is
+// one such case for each part of the module the loader reads, and the faults
+// that need the module loaded or run.
 #include <windows.h>
 
 #include <chrono>
@@ -12,114 +14,34 @@
 #include <functional>
 #include <sstream>
 
+#include "bench/core/pe.h"
 #include "bench/front/cli.h"
-#include "bench/sim/validate.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 
 namespace {
 
-
 // This run's own folder for the changed copies.
 std::string work_dir() { return own_folder("malformed"); }
 
-uint32_t word_at(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    memcpy(&value, bytes.data() + at, 4);
-    return value;
+std::span<const unsigned char> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-// File offset of an address inside a loaded module, from the file's section table.
-size_t file_offset(const bench::Module& module, const std::string& bytes, const void* address) {
-    const uint32_t rva = uint32_t(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(module.handle));
-    const uint32_t pe = word_at(bytes, 0x3c);
-    const unsigned sections = uint16_t(word_at(bytes, pe + 6));
-    const size_t table = pe + 24 + uint16_t(word_at(bytes, pe + 20));
-    for (unsigned i = 0; i < sections; ++i) {
-        const size_t at = table + i * 40;
-        const uint32_t start = word_at(bytes, at + 12), size = word_at(bytes, at + 8), raw = word_at(bytes, at + 20);
-        if (rva >= start && rva < start + size) return rva - start + raw;
-    }
-    ADD_FAILURE() << "address " << address << " lies in no section of " << module.path;
-    return 0;
-}
-
-// Where in the file a change goes: an address in the loaded module, or an
-// offset in the file's headers.
-struct Change {
-    std::function<size_t(const bench::Module&, const std::string&)> at;
-    uint32_t value;    // XORed into the bytes
-    int width = 1;     // bytes
-    bool set = false;  // written over them instead
-};
-
-std::string changed_copy(const bench::Module& module, const std::string& from, const std::string& name,
-                         const std::vector<Change>& changes) {
+// A copy of a module file with one byte changed (XORed with `value`) at the
+// file offset `at` finds in the file and its image laid out (bench/core/pe.h).
+using Offset = std::function<size_t(const std::string& file, const bench::ImageView& image)>;
+std::string changed_copy(const std::string& from, const std::string& name, const Offset& at, unsigned char value) {
     std::string bytes = read_file(from);
-    for (const Change& change : changes) {
-        const size_t at = change.at(module, bytes);
-        for (int i = 0; i < change.width; ++i)
-            bytes[at + i] = char((change.set ? 0 : bytes[at + i]) ^ (change.value >> (8 * i)));
-    }
+    const bench::MappedImage image = bench::map_image(bytes_of(bytes), from);
+    bytes.at(at(bytes, image.view())) ^= char(value);
     const std::string path = work_dir() + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
 
-const bench::Module& fixture() {
-    static bench::Module module = bench::load_module(beside_module("fixture_gauge.dll"));
-    return module;
-}
-
-// Address helpers for the changes.
-auto field(const char* gauge_name, size_t element, size_t offset) {
-    return [=](const bench::Module& module, const std::string& bytes) {
-        auto* e = reinterpret_cast<const unsigned char*>(bench::chain(bench::find_gauge(module, gauge_name))[element]);
-        return file_offset(module, bytes, e + offset);
-    };
-}
-auto gauge_field(const char* gauge_name, size_t offset) {
-    return [=](const bench::Module& module, const std::string& bytes) {
-        auto* g = reinterpret_cast<const unsigned char*>(bench::find_gauge(module, gauge_name));
-        return file_offset(module, bytes, g + offset);
-    };
-}
-auto bitmap_field(uint32_t id, size_t offset) {
-    return [=](const bench::Module& module, const std::string& bytes) {
-        const unsigned char* data = nullptr;
-        size_t size = 0;
-        EXPECT_TRUE(bench::find_bitmap(module, id, data, size));
-        return file_offset(module, bytes, data + offset);
-    };
-}
-// A field of the PE headers: `offset` from the NT header, or from the section
-// header named.
-auto header_field(size_t offset, const char* section = nullptr) {
-    return [=](const bench::Module&, const std::string& bytes) -> size_t {
-        const uint32_t pe = word_at(bytes, 0x3c);
-        if (!section) return pe + offset;
-        const size_t table = pe + 24 + uint16_t(word_at(bytes, pe + 20));
-        for (unsigned i = 0; i < uint16_t(word_at(bytes, pe + 6)); ++i)
-            if (strncmp(bytes.data() + table + i * 40, section, 8) == 0) return table + i * 40 + offset;
-        ADD_FAILURE() << "no section " << section;
-        return 0;
-    };
-}
-// The text `from` in the file (an imported DLL's name), changed in its last letter.
-auto text_in_file(const char* text) {
-    return [=](const bench::Module&, const std::string& bytes) {
-        const size_t at = bytes.find(text);
-        EXPECT_NE(at, std::string::npos) << text;
-        return at + strlen(text) - 1;
-    };
-}
-// The export directory's fields.
-auto export_field(size_t offset) {
-    return [=](const bench::Module& module, const std::string& bytes) {
-        const uint32_t pe = word_at(bytes, 0x3c);
-        const uint32_t rva = word_at(bytes, pe + 24 + 96);
-        return file_offset(module, bytes, reinterpret_cast<const unsigned char*>(module.handle) + rva + offset);
-    };
+size_t file_offset(const bench::ImageView& image, uint64_t address) {
+    return *bench::file_offset(image.headers, uint32_t(address - image.base));
 }
 
 struct Case {
@@ -131,75 +53,38 @@ struct Case {
 
 std::vector<Case> cases() {
     std::vector<Case> list;
-    auto built = [&](const char* fault, const std::string& message) {
-        list.push_back({fault, beside_module(std::string("fixture_") + fault + ".dll"), message});
-    };
-    built("null_name", "Linkage: gauge 1: name is empty");
-    built("wild_gauge", "Linkage: gauge 2 points to 0xDEADBEEF, outside the module's image");
-    built("wild_element", "switch: element 1: reference points to 0xDEADBEEF, outside the module's image");
-    built("null_list", "switch: top element list is empty");
-    built("self_list", "switch: element 2: element at 0x");
-    built("many_rows", "rogue: element 2 (needle 0x1100): calibration table (2147483647 rows) is larger than the whole module");
-    built("null_table", "rogue: element 2 (needle 0x1100): calibration table (2 rows) is empty");
-    built("far_face", "switch: element 1 (image 0x1000): position (65380, 65380) puts its 156x156 bitmap outside");
-    built("no_gauges", "Linkage: gauge list holds no gauge");
-    built("wild_function", "rogue: element 2 (needle 0x1100): value function points to 0xDEADBEEF, outside");
-    built("data_function", "rogue: element 2 (needle 0x1100): value function points to 0x");
-    built("wild_failures", "rogue: element 1 (image 0x1000): failure list points to 0xDEADBEEF");
-    built("element_kind", "switch: element 1: kind 7 is not one the bench draws");
-    built("wild_mouse", "switch: mouse list points to 0xDEADBEEF");
-    built("mouse_kind", "switch: mouse row 3: kind 9 is not a mouse row kind");
-    built("foreign_element", "switch: element 1 (image 0x1000): owning gauge points to 0x");
-    built("const_import", "ImportTable: record points to 0x");
-    built("start_up_fault", "the module's start-up code (DllMain) faulted");
-
-    const bench::Module& real = module_under_test();
-    const std::string real_file = module_path();
-    auto flipped = [&](const char* name, std::vector<Change> changes, const std::string& message) {
-        list.push_back({name, changed_copy(real, real_file, std::string(name) + ".gau", changes), message});
-    };
-    const size_t position = offsetof(ElementHeader, position);
-    flipped("needle_pivot", {{field("fuel1", 2, position + 1), 0x40}},
-            "fuel1: element 3 (needle 0x1500): pivot (16471, 63) lies outside the 156x156 background at (9, 0)");
-    flipped("header_size", {{bitmap_field(0x1000, 0), 0x01}},
-            "Airspeed: element 1 (image 0x1000): bitmap 0x1000: header size 41 is not that of a bitmap header");
-    flipped("upside_down", {{bitmap_field(0x1800, 8), uint32_t(-156), 4, true}},
-            "oiltemp: element 1 (image 0x1800): bitmap 0x1800: height -156: stored top-down");
-    flipped("many_colours", {{bitmap_field(0x1300, 32 + 3), 0x40}},
-            "fuel0: element 2 (needle 0x1300): bitmap 0x1300: colours used 1073742080, more than 256");
-    flipped("wide_bitmap", {{bitmap_field(0x2600, 4 + 3), 0x20}},
-            "fuel_selector: element 1 (image 0x2600): bitmap 0x2600: size 536871092x184 is not 1 to 4096 pixels a side");
-    flipped("row_count", {{field("fuel0", 1, offsetof(NeedleElement, calibration_rows) + 3), 0x7f}},
-            "fuel0: element 2 (needle 0x1300): calibration table (2130706434 rows) is larger than the whole module");
-    flipped("wild_list", {{gauge_field("brake", offsetof(GaugeHeader, elements) + 3), 0x80}},
-            "brake: top element list points to 0x");
-    flipped("mouse_row_kind", {{[](const bench::Module& module, const std::string& bytes) {
-                                return file_offset(module, bytes, &bench::find_gauge(module, "fuel_selector")->mouse_rects[1]) + 1;
-                            },
-                            0x01}},
-            "fuel_selector: mouse row 2: kind 258 is not a mouse row kind");
-    flipped("frame_count", {{field("fuel_selector", 1, offsetof(IconElement, frame_count) + 1), 0x01}},
-            "fuel_selector: element 2 (icon 0x2700): frame count 262 is more than 256");
-    flipped("gauge_name", {{[](const bench::Module& module, const std::string& bytes) {
-                                return file_offset(module, bytes, bench::find_gauge(module, "vaskfuel")->name);
-                            },
-                            0x60}},
-            "Linkage: gauge 9: name holds control character 22 at position 1");
-    flipped("read_only_data", {{header_field(36 + 3, ".data"), 0x80}}, "ImportTable: record points to 0x");
-    flipped("export_names", {{export_field(24 + 3), 0x7f}}, "export table: ");
-    flipped("export_addresses", {{export_field(32 + 2), 0xff}}, "export table: ");
-    flipped("pe_signature", {{header_field(0), 0x01}}, "not a Windows DLL (no PE header)");
-
-    auto fixture_flipped = [&](const char* name, std::vector<Change> changes, const std::string& message) {
-        list.push_back({name, changed_copy(fixture(), beside_module("fixture_gauge.dll"), std::string(name) + ".dll", changes),
-                        message});
-    };
-    fixture_flipped("missing_dll", {{text_in_file("msvcrt.dll"), 'l' ^ 'x'}}, "needs msvcrt.dlx, which cannot be found");
-    // 0x1100 is 86 x 15: made 0x20000000 x 8.
-    fixture_flipped("huge_bitmap", {{bitmap_field(0x1100, 4), 0x20000000, 4, true}, {bitmap_field(0x1100, 8), 8, 4, true}},
-                    "rogue: element 2 (needle 0x1100): bitmap 0x1100: size 536870912x8 is not 1 to 4096");
-    fixture_flipped("huge_palette", {{bitmap_field(0x1000, 32), 0x40000000, 4, true}},
-                    "switch: element 1 (image 0x1000): bitmap 0x1000: colours used 1073741824");
+    // What the loader reads: the file's headers, then in the loaded image the
+    // export table, the sections' kinds, the records and a bitmap resource.
+    const std::string real = module_path();
+    list.push_back({"pe_signature",
+                    changed_copy(real, "pe_signature.gau", [](const std::string& file, const bench::ImageView&) {
+                        uint32_t pe = 0;
+                        memcpy(&pe, file.data() + 0x3c, 4);
+                        return size_t(pe);
+                    }, 0x01),
+                    "not a Windows DLL (no PE header)"});
+    list.push_back({"export_names",
+                    changed_copy(real, "export_names.gau", [](const std::string&, const bench::ImageView& image) {
+                        return file_offset(image, image.base + image.headers.directory(bench::directory_export).rva + 24 + 3);
+                    }, 0x7f),
+                    "export table: its tables of "});
+    list.push_back({"const_import", beside_module("fixture_const_import.dll"), "ImportTable: record points to 0x"});
+    list.push_back({"wild_element", beside_module("fixture_wild_element.dll"),
+                    "switch: element 1: reference points to 0xDEADBEEF, outside the module's image"});
+    list.push_back({"header_size",
+                    changed_copy(real, "header_size.gau", [](const std::string&, const bench::ImageView& image) {
+                        return file_offset(image, bench::find_resource(image, bench::resource_bitmap, 0x1000,
+                                                                       bench::resource_language)->address);
+                    }, 0x01),
+                    "Airspeed: element 1 (image 0x1000): bitmap 0x1000: header size 41 is not that of a bitmap header"});
+    list.push_back({"start_up_fault", beside_module("fixture_start_up_fault.dll"),
+                    "the module's start-up code (DllMain) faulted"});
+    // A DLL it imports from that cannot be found: "msvcrt.dll" made "msvcrt.dlx".
+    list.push_back({"missing_dll",
+                    changed_copy(beside_module("fixture_gauge.dll"), "missing_dll.dll",
+                                 [](const std::string& file, const bench::ImageView&) { return file.find("msvcrt.dll") + 9; },
+                                 'l' ^ 'x'),
+                    "needs msvcrt.dlx, which cannot be found"});
     // Loads, but its routines never return: stopped after the time limit.
     const std::string stuck = beside_module("fixture_stuck.dll");
     list.push_back({"stuck", stuck, "faulty: mouse handler did not return within 0.2 s and was stopped",
@@ -233,7 +118,7 @@ TEST_F(Malformed, EveryCommandRefusesEveryCaseWithOneLineNamingTheField) {
         const std::vector<std::vector<std::string>> commands = {
             {"list", c.path},  {"render", c.path, "switch", "-o", png}, {"panel", c.path, "-o", png},
             {"check", c.path}, {"notes", c.path},                      {"bench", c.path},
-            {"click", c.path, "switch", "12", "30"},
+            {"click", c.path, "switch", "12", "30"}, {"diff", c.path, c.path},
         };
         for (const auto& args : commands) {
             SCOPED_TRACE(c.name + ": " + args[0]);

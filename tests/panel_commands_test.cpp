@@ -17,9 +17,11 @@ using PanelCommands = ModuleTest;
 TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsThePanelSheet) {
     const TempFolder folder("notes-window");
     const std::string notes = bench::install_notes(module_under_test());
-    const size_t from = notes.find("[Window00]");
+    // From the [Window Titles] line to the end of the [Window00] section.
+    const size_t from = notes.find("[Window Titles]\n"), header = notes.find("[Window00]\n");
     ASSERT_NE(from, std::string::npos) << notes;
-    const std::string section = notes.substr(from, notes.find("\n\n", from) - from + 1);
+    ASSERT_NE(header, std::string::npos) << notes;
+    const std::string section = notes.substr(from, notes.find("\n\n", header) - from + 1);
     write_file(folder.path + "/panel.cfg", section);
 
     std::string out, err;
@@ -32,6 +34,45 @@ TEST_F(PanelCommands, TheNotesWindowReadsBackWithNoFindingAndLaysTheGaugesOutAsT
               0)
         << err;
     EXPECT_TRUE(contains(out, "[Window00], 9 gauges of Brenik drawn\n")) << out;
+
+    // The window as the simulator lists and opens it: its title, hidden at
+    // the start, its ident; the panel's backdrop colour behind the gauges.
+    int width = 0, height = 0;
+    {
+        const bench::PanelCfg cfg = bench::read_panel_cfg(folder.path + "/panel.cfg");
+        const bench::WindowSection& titled = bench::pick_window(cfg, "Brenik gauges");
+        EXPECT_EQ(titled.section, "Window00");
+        const struct {
+            const char* key;
+            std::string value;
+        } keys[] = {{"visible", "0"},
+                    {"ident", std::to_string(bench::window_ident)},
+                    {"position", std::to_string(bench::window_position)}};
+        for (const auto& key : keys) {
+            const bench::KeyValue* entry = titled.find(key.key);
+            ASSERT_NE(entry, nullptr) << key.key << " in\n" << section;
+            EXPECT_EQ(entry->value, key.value) << key.key;
+        }
+        EXPECT_EQ(titled.background_colour, bench::panel_colour);
+        EXPECT_FALSE(titled.background()) << "the background file is left out";
+        ASSERT_TRUE(titled.size_mm && titled.size_mm->height);
+        width = int(titled.size_mm->width), height = int(*titled.size_mm->height);
+    }
+    // The optional background line, once its // is taken away, names a file
+    // beside the panel.cfg: missing here, read when it is there (a picture of
+    // the window's size, so that the gauges keep their size on the screen).
+    const size_t optional = section.find("\n//file=");
+    ASSERT_NE(optional, std::string::npos) << section;
+    std::string with_file = section;
+    with_file.erase(optional + 1, 2);
+    write_file(folder.path + "/panel.cfg", with_file);
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 1) << out << err;
+    EXPECT_TRUE(contains(out + err, "error: the background is missing: looked for ")) << out << err;
+    EXPECT_TRUE(contains(out + err, "/Brenik_background.bmp (names in any case)")) << out << err;
+    write_file(folder.path + "/Brenik_background.bmp", bmp_bytes(width, height, std::vector<uint32_t>(size_t(width * height), 0x808080)));
+    EXPECT_EQ(run_gaugebench({"check", module_path(), "--cfg", folder.path + "/panel.cfg"}, &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "panel.cfg: 0 errors, 0 warnings; ")) << out;
+    write_file(folder.path + "/panel.cfg", section);
 
     // Every gauge where the panel sheet has it, pixel for pixel.
     bench::Pictures pictures{.module = &module_under_test(), .bitmaps = {}};

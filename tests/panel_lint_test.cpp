@@ -23,6 +23,11 @@ const Row rows[] = {
     {"a gauge name the module does not have", "gauge00=Brenik!airspeed, 0, 0\n", "3:E", "has no gauge \"airspeed\"; did you mean Airspeed?"},
     {"a name not near any", "gauge00=Brenik!Altimeter, 0, 0\n", "3:E", "its gauges are Airspeed, fuel0"},
     {"a gauge partly outside", "gauge00=Brenik!fuel0, 300, 200\n", "3:W", "lies partly outside [Window00]: it covers (300, 200) 156 x 156"},
+    // fuel1 draws 165 x 156, its 156 x 156 background 9 from its left edge.
+    {"a gauge drawing beyond its background, partly outside", "gauge00=Brenik!fuel1, 300, 200\n", "3:W",
+     "lies partly outside [Window00]: it covers (291, 200) 165 x 156 and the window is 400 x 300"},
+    {"only what is drawn beyond the background outside", "gauge00=Brenik!fuel1, 5, 0\n", "3:W", "it covers (-4, 0) 165 x 156"},
+    {"the same at twice its size", "gauge00=Brenik!fuel1, 20, 0, 312\n", "3:W", "it covers (2, 0) 330 x 312"},
     {"a gauge wholly outside", "gauge00=Brenik!fuel0, -200, 10\n", "3:W", "wholly outside"},
     {"a foreign gauge placed outside", "gauge00=Other!Clock, 500, 10\n", "3:W", "is placed at (500, 10), outside [Window00]"},
     {"two gauges overlapping", "gauge00=Brenik!fuel0, 0, 0\ngauge01=Brenik!fuel1, 150, 100, 100, 100\n", "4:W",

@@ -10,6 +10,7 @@
 
 #include "bench/core/picture_file.h"
 #include "bench/sim/run.h"
+#include "bench/sim/utf16.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 

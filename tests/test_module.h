@@ -8,7 +8,10 @@
 #include <cmath>
 #include <string>
 
-#include "bench/sim/host.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/service_table.h"
+#include "bench/sim/variables.h"
 #include "tests/kit.h"
 
 const bench::Module& module_under_test();

@@ -8,6 +8,9 @@
 
 namespace bench {
 
+// Largest gauge the bench draws, in either direction, in pixels.
+inline constexpr int max_canvas = 4096;
+
 struct Bitmap {
     int width = 0;
     int height = 0;

@@ -48,4 +48,18 @@ std::string in_quotes(std::string_view text) {
 
 std::string utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
+std::vector<std::string> fill(std::string_view text, size_t width) {
+    std::vector<std::string> lines(1);
+    while (!text.empty()) {
+        const size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+        if (word.empty()) continue;
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+    }
+    return lines;
+}
+
 }  // namespace bench

@@ -36,4 +36,12 @@ std::string in_quotes(std::string_view text);
 // UTF-8 text as the standard library hands it out (a path's u8string()).
 std::string utf8(std::u8string_view text);
 
+// Lines of text the bench prints end within 79 columns: a line of all 80
+// makes the Windows console wrap by itself and show an empty line after it.
+inline constexpr size_t text_columns = 79;
+
+// The words of `text` (split at spaces) filled into lines of at most `width`
+// characters; a word longer than that stands alone on its line.
+std::vector<std::string> fill(std::string_view text, size_t width);
+
 }  // namespace bench

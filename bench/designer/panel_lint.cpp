@@ -26,6 +26,19 @@ std::string who(const PlacedGauge& placed) { return placed.line->key + " (" + pl
 
 double overlap(double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0); }
 
+// What a gauge covers in window units: for a gauge drawn live, all its images,
+// those beyond its background too, scaled with it; for any other, the
+// rectangle its line gives.
+struct Covered {
+    double x, y, width, height;
+};
+Covered covered(const WindowLayout& layout, const PlacedGauge& placed) {
+    if (placed.run < 0) return {placed.x, placed.y, placed.width, placed.height};
+    const GaugeRun& run = layout.runs[size_t(placed.run)];
+    const double kx = placed.width / placed.frame.width, ky = placed.height / placed.frame.height;
+    return {placed.x - placed.frame.origin.x * kx, placed.y - placed.frame.origin.y * ky, run.width * kx, run.height * ky};
+}
+
 }  // namespace
 
 std::string nearest_name(const std::string& name, const std::vector<std::string>& names) {
@@ -79,13 +92,14 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
                 warn(placed, "is placed at (" + units(line.x) + ", " + units(line.y) + "), outside " + window + ", which is " +
                                  units(ww) + " x " + units(wh));
         } else {
-            const double x1 = placed.x + placed.width, y1 = placed.y + placed.height;
-            const bool none = x1 <= 0 || y1 <= 0 || placed.x >= ww || placed.y >= wh;
-            const bool part = placed.x < 0 || placed.y < 0 || x1 > ww || y1 > wh;
+            const Covered c = covered(layout, placed);
+            const double x1 = c.x + c.width, y1 = c.y + c.height;
+            const bool none = x1 <= 0 || y1 <= 0 || c.x >= ww || c.y >= wh;
+            const bool part = c.x < 0 || c.y < 0 || x1 > ww || y1 > wh;
             if (none || part)
                 warn(placed, std::string("lies ") + (none ? "wholly" : "partly") + " outside " + window + ": it covers " +
-                                 rect(placed.x, placed.y, placed.width, placed.height) + " and the window is " +
-                                 units(ww) + " x " + units(wh));
+                                 rect(c.x, c.y, c.width, c.height) + " and the window is " + units(ww) + " x " +
+                                 units(wh));
         }
         if (!placed.gauge) continue;
 

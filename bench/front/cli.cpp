@@ -12,11 +12,14 @@
 #include "bench/designer/cfg_commands.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
+#include "bench/sim/diff.h"
 #include "bench/sim/notes.h"
 #include "bench/sim/panel.h"
 #include "bench/sim/module_values.h"
 #include "bench/sim/replay.h"
 #include "bench/sim/scaled.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/variables.h"
 #include "model/dial.h"
 
 namespace bench {
@@ -384,6 +387,12 @@ int run_view(const Options& options, std::ostream& out, std::ostream& err, Windo
     return window(options, out, err);
 }
 
+// ---- diff ------------------------------------------------------------------
+
+int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -397,15 +406,14 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
+    {"diff", run_diff},
 };
 
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
-    const std::string command = args.empty() ? "" : args[0];
-    // A dropped file stands where a command would: the errors are the program's then.
-    const bool word = !command.empty() && command[0] != '-' && command.find_first_of("./\\:") == std::string::npos;
-    const std::string name = word ? "gaugebench " + command : "gaugebench";
+    // Errors name the command, and point at its help, only where there is one.
+    const std::string name = !args.empty() && is_command(args[0]) ? "gaugebench " + args[0] : "gaugebench";
     try {
         if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
         const std::variant<Options, Printout> line = parse_options(args);

@@ -1,7 +1,7 @@
 // gaugebench: a stand-in for the simulator that loads a gauge module, moves its
 // needles, draws its gauges, dispatches clicks and checks every needle against
-// its face. The commands are in bench/cli.cpp, the live window in
-// bench/window.cpp.
+// its face. The commands are in bench/front/cli.cpp, their options and help
+// in bench/front/options.cpp, the live window in bench/front/window/.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "bench/front/cli.h"
-#include "bench/sim/host.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/utf16.h"
 #include "bench/front/window.h"
 
 namespace {

@@ -7,11 +7,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/sim/module.h"
 #include "bench/sim/module_values.h"
 
 namespace bench {
@@ -24,7 +25,7 @@ struct UsageError : Error {
 // A parsed command line. Only the fields of the options the command takes can
 // differ from their defaults.
 struct Options {
-    std::string command;              // list, render, panel, click, check, bench, notes, replay or view
+    std::string command;              // list, render, panel, click, check, bench, notes, replay, view or diff
     std::string module;               // MODULE
     std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view; replay --gauges
     Point point{};                    // click: X Y
@@ -48,20 +49,29 @@ struct Options {
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
     std::string save = "view.values";               // view --save FILE: where key S writes the values
+    std::string other;                              // diff: NEW, the build compared with MODULE
+    std::string pictures;                           // diff --pictures DIR
 };
 
-// What --help and --version ask for: this text printed, and nothing else done.
+// What help and version ask for: this text printed, and nothing else done.
 struct Printout {
     std::string text;
 };
 
 // Parses a command line (without the program name): the command to run with
-// its options, or the text to print. Throws UsageError naming the argument at
-// fault; an empty line is one too.
+// its options, or the text to print. -h, --help, -?, /? and help [COMMAND]
+// ask for the help (of the command the line names, if any), -V and --version
+// for the version, anywhere on the line. Throws UsageError naming the
+// argument at fault (a misspelt command with the nearest one); an empty line
+// is one too.
 std::variant<Options, Printout> parse_options(const std::vector<std::string>& args);
 
-// The help of every command, as `gaugebench --help` prints it.
-std::string help_text();
+// Whether `name` is one of the commands, whose help `gaugebench NAME --help` prints.
+bool is_command(std::string_view name);
+
+// The help, as `gaugebench --help` prints it, or with a command as
+// `gaugebench COMMAND --help` does; its lines fit an 80-column console.
+std::string help_text(const std::string& command = "");
 // "gaugebench 1.0.0", as `gaugebench --version` prints it.
 std::string version_text();
 

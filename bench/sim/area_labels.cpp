@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "bench/core/catalogue.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/loader.h"
 
 namespace bench {
 

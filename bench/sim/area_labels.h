@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/sim/host.h"
+#include "bench/sim/service_table.h"
+#include "model/records.h"
 
 namespace bench {
 

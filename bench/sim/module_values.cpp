@@ -4,6 +4,10 @@
 #include <ostream>
 
 #include "bench/core/catalogue.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/service_table.h"
+#include "bench/sim/variables.h"
 
 namespace bench {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/core/values.h"
-#include "bench/sim/host.h"
+#include "bench/sim/module.h"
 
 namespace bench {
 

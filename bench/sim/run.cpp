@@ -2,24 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
+#include "bench/core/record_diff.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/variables.h"
 #include "model/dial.h"
 
 
 namespace bench {
 
 
-std::string describe(const ElementHeader& element) {
-    const char* kind = element.kind == element_needle         ? "needle"
-                       : element.kind == element_icon         ? "icon"
-                       : element.kind == element_static_image ? "image"
-                                                              : "element";
-    char text[48];
-    std::snprintf(text, sizeof text, "%s 0x%04X", kind, unsigned(element.resource_id));
-    return text;
-}
+std::string describe(const ElementHeader& element) { return element_name(element.kind, element.resource_id); }
 
 // ---- updates ---------------------------------------------------------------
 

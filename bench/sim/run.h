@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "bench/core/canvas.h"
-#include "bench/sim/host.h"
+#include "bench/sim/loader.h"
+#include "bench/sim/service_table.h"
 
 namespace bench {
 

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "bench/core/files.h"
+#include "bench/sim/guarded.h"
+#include "bench/sim/utf16.h"
 
 namespace bench {
 

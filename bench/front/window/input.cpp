@@ -6,6 +6,7 @@
 
 #include "bench/core/values.h"
 #include "bench/front/window/view.h"
+#include "bench/sim/variables.h"
 
 namespace bench {
 

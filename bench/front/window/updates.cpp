@@ -5,6 +5,7 @@
 
 #include "bench/core/hex.h"
 #include "bench/sim/module_values.h"
+#include "bench/sim/variables.h"
 
 namespace bench {
 

@@ -1,0 +1,255 @@
+#include "bench/sim/guarded.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace bench {
+
+namespace {
+
+volatile LONG in_service = 0;
+
+// The point a guarded call returns to when it is stopped.
+struct Guard {
+    void* buffer[5];
+    bool active = false;
+    uint32_t service = 0;    // the unexpected entry called, or
+    DWORD fault = 0;         // the processor fault raised, or
+    bool timed_out = false;  // the call took longer than the time limit
+    void* fault_at = nullptr;
+};
+Guard guard;
+
+// A routine that faults (a bad pointer, an integer division by zero, an
+// unmasked floating-point exception) under a guarded call is not resumed: the
+// handler sets the thread going in recover(), just below the faulting frame,
+// which jumps back to the guard.
+[[noreturn]] __attribute__((noinline)) void recover() { __builtin_longjmp(guard.buffer, 1); }
+
+bool is_fault(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION:
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        case EXCEPTION_DATATYPE_MISALIGNMENT:
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+        case EXCEPTION_PRIV_INSTRUCTION:
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        case EXCEPTION_INT_OVERFLOW:
+        case EXCEPTION_FLT_DENORMAL_OPERAND:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_INEXACT_RESULT:
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_OVERFLOW:
+        case EXCEPTION_FLT_STACK_CHECK:
+        case EXCEPTION_FLT_UNDERFLOW:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LONG CALLBACK fault_handler(EXCEPTION_POINTERS* info) {
+    if (!guard.active || !is_fault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+    guard.fault = info->ExceptionRecord->ExceptionCode;
+    guard.fault_at = info->ExceptionRecord->ExceptionAddress;
+    guard.service = 0;
+    guard.timed_out = false;
+    CONTEXT& context = *info->ContextRecord;
+    context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
+    context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+std::string fault_name(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION: return "an access violation";
+        case EXCEPTION_INT_DIVIDE_BY_ZERO: return "an integer division by zero";
+        case EXCEPTION_ILLEGAL_INSTRUCTION: return "an illegal instruction";
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "a floating-point division by zero";
+        case EXCEPTION_FLT_INVALID_OPERATION: return "an invalid floating-point operation";
+        case EXCEPTION_FLT_OVERFLOW: return "a floating-point overflow";
+        default: {
+            char text[32];
+            wsprintfA(text, "exception 0x%08X", unsigned(code));
+            return text;
+        }
+    }
+}
+
+// The watch on the outermost guarded call: a thread of its own that, when the
+// call has not returned within the time limit, stops the calling thread and
+// sets it going in recover() as a fault would.
+struct Watch {
+    DWORD limit_ms = 2000;
+    HANDLE caller = nullptr;  // the thread making guarded calls
+    HANDLE started = nullptr, finished = nullptr;
+    volatile LONG armed = 0;  // 1 while a call runs; whoever clears it first wins
+};
+Watch watch;
+
+DWORD WINAPI watch_calls(void*) {
+    for (;;) {
+        WaitForSingleObject(watch.started, INFINITE);
+        if (WaitForSingleObject(watch.finished, watch.limit_ms) == WAIT_OBJECT_0) continue;
+        for (;;) {
+            SuspendThread(watch.caller);
+            if (in_service) {  // let the bench's own code finish first
+                ResumeThread(watch.caller);
+                if (WaitForSingleObject(watch.finished, 10) == WAIT_OBJECT_0) break;
+                continue;
+            }
+            if (InterlockedCompareExchange(&watch.armed, 0, 1) == 1) {
+                CONTEXT context{};
+                context.ContextFlags = CONTEXT_CONTROL;
+                GetThreadContext(watch.caller, &context);
+                guard.timed_out = true;
+                guard.fault = 0;
+                guard.service = 0;
+                guard.fault_at = reinterpret_cast<void*>(uintptr_t(context.Eip));
+                context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
+                context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
+                SetThreadContext(watch.caller, &context);
+            }
+            ResumeThread(watch.caller);
+            break;
+        }
+    }
+}
+
+void start_watch() {
+    if (!watch.caller) {
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watch.caller, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        watch.started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        watch.finished = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        CloseHandle(CreateThread(nullptr, 64 * 1024, watch_calls, nullptr, 0, nullptr));
+    }
+    ResetEvent(watch.finished);
+    InterlockedExchange(&watch.armed, 1);
+    SetEvent(watch.started);
+}
+
+void end_watch() {
+    if (InterlockedExchange(&watch.armed, 0) == 1) SetEvent(watch.finished);
+}
+
+// Runs routine(context); false if it was stopped. The x87 registers the
+// routine left behind are then cleared and the caller's control word
+// restored, since it never got to pop them.
+__attribute__((noinline)) bool guarded(void (*routine)(void*), void* context) {
+    static const PVOID handler = AddVectoredExceptionHandler(1, fault_handler);
+    (void)handler;
+    volatile uint16_t control = control_word();
+    void* outer[5];
+    const bool was_active = guard.active;
+    memcpy(outer, guard.buffer, sizeof outer);
+    if (__builtin_setjmp(guard.buffer)) {
+        if (!was_active) end_watch();
+        const uint16_t saved = control;
+        asm volatile("fninit\n\tfldcw %0" : : "m"(saved));
+        memcpy(guard.buffer, outer, sizeof outer);
+        guard.active = was_active;
+        return false;
+    }
+    guard.active = true;
+    if (!was_active) start_watch();
+    set_control_word(simulator_control_word);
+    routine(context);
+    if (!was_active) end_watch();
+    set_control_word(control);
+    memcpy(guard.buffer, outer, sizeof outer);
+    guard.active = was_active;
+    return true;
+}
+
+std::string element_name(const ElementHeader& element) {
+    char id[16];
+    wsprintfA(id, "0x%04X", unsigned(element.resource_id));
+    return id;
+}
+
+// Why a guarded call was stopped; `what` names the routine, the element (if
+// any) follows.
+[[noreturn]] void stopped(const GaugeHeader* gauge, const char* what, const ElementHeader* element) {
+    std::string message = gauge ? gauge->name : "?";
+    message += ": ";
+    message += what;
+    if (element) {
+        message += ' ';
+        message += element_name(*element);
+    }
+    char detail[160];
+    if (guard.timed_out)
+        std::snprintf(detail, sizeof detail, " did not return within %g s and was stopped at 0x%08X (--time-limit gives it longer)",
+                      watch.limit_ms / 1000.0, unsigned(reinterpret_cast<uintptr_t>(guard.fault_at)));
+    else if (guard.fault)
+        wsprintfA(detail, " raised %s at 0x%08X and was stopped", fault_name(guard.fault).c_str(),
+                  unsigned(reinterpret_cast<uintptr_t>(guard.fault_at)));
+    else
+        wsprintfA(detail, " called service entry %u, which gauges may not use (they may call entries 24-29, 31, 36 and 40)",
+                  unsigned(guard.service));
+    message += detail;
+    throw Error(message);
+}
+
+template <typename Call>
+void call_guarded(Call& call, const GaugeHeader* gauge, const char* what, const ElementHeader* element) {
+    if (!guarded([](void* context) { (*static_cast<Call*>(context))(); }, &call)) stopped(gauge, what, element);
+}
+
+}  // namespace
+
+InService::InService() { InterlockedIncrement(&in_service); }
+InService::~InService() { InterlockedDecrement(&in_service); }
+
+void stop_guarded_call(uint32_t index) {
+    if (!guard.active) return;
+    guard.service = index;
+    guard.fault = 0;
+    guard.timed_out = false;
+    __builtin_longjmp(guard.buffer, 1);
+}
+
+uint16_t control_word() {
+    uint16_t control = 0;
+    asm volatile("fnstcw %0" : "=m"(control));
+    return control;
+}
+
+void set_control_word(uint16_t control) { asm volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory"); }
+
+double call_value_function(NeedleElement& needle) {
+    double result = 0;
+    auto call = [&] { result = needle.value_function(&needle); };
+    call_guarded(call, needle.header.gauge, "value function of needle", &needle.header);
+    return result;
+}
+
+double call_value_function(IconElement& icon) {
+    double result = 0;
+    auto call = [&] { result = icon.value_function(&icon); };
+    call_guarded(call, icon.header.gauge, "value function of icon", &icon.header);
+    return result;
+}
+
+int32_t call_mouse_handler(const MouseRect& area, GaugeHeader* gauge, MousePoint point, uint32_t flags) {
+    int32_t result = 0;
+    auto call = [&] { result = area.handler(&point, flags); };
+    call_guarded(call, gauge, "mouse handler", nullptr);
+    return result;
+}
+
+void set_call_time_limit(double seconds) { watch.limit_ms = DWORD(std::clamp(seconds, 0.001, 3600.0) * 1000 + 0.5); }
+
+unsigned long call_time_limit_ms() { return watch.limit_ms; }
+
+std::string call_time_limit_text() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", watch.limit_ms / 1000.0);
+    return text;
+}
+
+}  // namespace bench
