@@ -103,15 +103,16 @@ TEST_F(Replay, WritesEveryNthUpdateAsANumberedPanelFrame) {
 // the numbered frames, the GIF and the APNG, byte for byte.
 TEST_F(Replay, WorkerThreadsWriteTheFramesOneThreadWrites) {
     const std::string base = temp_base("replay-threads");
-    const bench::Timeline timeline = bench::parse_timeline("t,61,416 C,322\n0,0,20,0\n1.5,200,80,16000\n", "f.csv");
+    // Enough frames, each with its time and labels, for threads to meet.
+    const bench::Timeline timeline = bench::parse_timeline("t,61,416 C,322\n0,0,20,0\n4,200,80,16000\n", "f.csv");
     const std::vector<GaugeHeader*> chosen{gauge_named("Airspeed"), gauge_named("oiltemp"), gauge_named("brake")};
     for (const std::string& output : {base + "-frames", base + ".gif", base + ".png"}) {
         SCOPED_TRACE(output);
         std::vector<std::string> written[2];
-        for (const int threads : {0, 5}) {
+        for (const int threads : {0, 8}) {
             std::filesystem::remove_all(output);
-            const bench::ReplayWritten replay = bench::write_replay(module_under_test(), timeline, chosen, output, 2, nullptr, threads);
-            EXPECT_EQ(replay.frames, 14);
+            const bench::ReplayWritten replay = bench::write_replay(module_under_test(), timeline, chosen, output, 1, nullptr, threads);
+            EXPECT_EQ(replay.frames, 73);
             std::vector<std::string>& files = written[threads ? 1 : 0];
             if (std::filesystem::is_directory(output)) {
                 for (int i = 0; i < replay.frames; ++i) {
@@ -123,7 +124,8 @@ TEST_F(Replay, WorkerThreadsWriteTheFramesOneThreadWrites) {
                 files.push_back(bench::read_file(output, "animation"));
             }
         }
-        EXPECT_TRUE(written[0] == written[1]) << "the same bytes";
+        ASSERT_EQ(written[0].size(), written[1].size());
+        for (size_t i = 0; i < written[0].size(); ++i) EXPECT_TRUE(written[0][i] == written[1][i]) << "file " << i;
         std::filesystem::remove_all(output);
     }
     bench::sim_vars().clear();
