@@ -175,6 +175,9 @@ TEST_F(Gaugebench, IntegersAreDecimalOrHexWhateverTheirLeadingZeros) {
     const Case cases[] = {
         {{"render", module_path(), "Airspeed", "--set", "061=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
         {{"render", module_path(), "Airspeed", "--set", "0x3D=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        // Blanks around the token and the value, as a values file takes them.
+        {{"render", module_path(), "Airspeed", "--set", " 61 = 100 ", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        {{"render", module_path(), "Airspeed", "--set", "61=\t115.08 mph", "-o", png}, "needle 0x1100 points at 267.3 deg"},
         {{"render", module_path(), "Airspeed", "--set", "08=1", "--updates", "010", "-o", png}, "after 10 updates"},
         {{"click", module_path(), "fuel_selector", "0130", "0040"}, "(130, 40) is in mouse area row 2"},
         {{"click", module_path(), "fuel_selector", "0x82", "+40"}, "(130, 40) is in mouse area row 2"},
@@ -257,7 +260,7 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
          "--click 4294967436,40: x 4294967436 is out of range"},
         {{"click", path, "Airspeed", "1", "1", "--flags", "1099511627776"}, 2, "--flags 1099511627776 is out of range"},
         {{"click", path, "Airspeed", "-2147483649", "1"}, 2, "X -2147483649 is out of range"},
-        {{"render", path, "Airspeed", "--updates", "1000001", "-o", png}, 2, "--updates 1000001 is out of range"},
+        {{"render", path, "Airspeed", "--updates", "10001", "-o", png}, 2, "--updates 10001 is out of range: give 0 to 10000"},
         // Single-valued options once; -o takes a file name, not the next option.
         {{"render", path, "Airspeed", "-o", png, "-o", beside_module("other.png")}, 2, "-o is given more than once"},
         {{"render", path, "Airspeed", "--scale", "2", "--scale", "3", "-o", png}, 2, "--scale is given more than once"},
@@ -275,7 +278,8 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
     }
 }
 
-const std::vector<std::string> commands = {"list", "render", "panel", "click", "check", "bench", "notes", "replay", "view"};
+const std::vector<std::string> commands = {"list",  "render", "panel", "click", "check",
+                                           "bench", "notes",  "replay", "view", "place"};
 
 // The words of a command line as a shell splits them: "416=75 C" is one.
 std::vector<std::string> words_of(const std::string& line) {
@@ -392,6 +396,7 @@ TEST_F(Gaugebench, HelpIsInTheUsualForm) {
         {"replay", {"FLIGHT", "-o DIR", "--gauges GAUGE", "--every N", "--zero"}, {"--set"}},
         {"view", {"--zoom K", "--replay FLIGHT.csv", "--save FILE", "--window NAME", "Escape"},
          {"--updates N", "--every"}},
+        {"place", {"KEY", "PLACE", "--cfg PANEL.CFG", "--window NAME"}, {"--set", "--zoom"}},
     };
     for (const Command& command : takes) {
         const std::string help = bench::help_text(command.name);
@@ -460,7 +465,7 @@ TEST_F(Gaugebench, MisspeltWordsGetTheNearestRealOne) {
             EXPECT_TRUE(contains(err, "did you mean " + c.nearest + "?")) << err;
         }
         if (contains(c.said, "unknown command")) {
-            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view, diff and help"))
+            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view, diff, place and help"))
                 << err;
         }
         EXPECT_FALSE(contains(err, "--state") || contains(err, "--updates-per-key")) << err;

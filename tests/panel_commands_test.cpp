@@ -117,8 +117,12 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         {{"panel", module, "--cfg", good, "--window", "Window05", "-o", picture}, 1,
          "has no window \"Window05\"; it has Window00 (Main), VCockpit01"},
         {{"panel", module, "--cfg", folder.path + "/none.cfg", "-o", picture}, 1, "none.cfg: no such file"},
-        {{"panel", module, "--cfg", bad, "-o", picture}, 1, "bad.cfg:3: error: gauge00: fuel0 needs a position X, Y"},
-        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 1, "two.cfg:4: error: the background is missing"},
+        // What cannot be read is left out and said; the rest is drawn.
+        {{"panel", module, "--cfg", bad, "-o", picture}, 0, "bad.cfg:3: error: gauge00: fuel0 needs a position X, Y"},
+        {{"panel", module, "--cfg", bad, "-o", picture}, 0,
+         "bad.cfg: [Window00] drawn without what the errors above leave out (gaugebench check --cfg lists every finding)"},
+        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 0, "two.cfg:4: error: the background is missing"},
+        {{"panel", module, "--cfg", two, "--all-windows", "-o", picture}, 0, "p-Window01.png (640x480): [Window01]"},
         {{"panel", module, "--window", "1", "-o", picture}, 2, "give it with --cfg PANEL.CFG"},
         {{"panel", module, "--cfg", good, "--all-windows", "--window", "1", "-o", picture}, 2, "leave out --window 1"},
         {{"check", module, "--cfg", good}, 0, "good.cfg:5: warning: gauge00 (fuel0) lies partly outside [Window00]"},
@@ -128,6 +132,8 @@ TEST_F(PanelCommands, PanelAndCheckOnAPanelCfgSayWhatIsWrongAndWhere) {
         {{"check", module, "--cfg", BRENIK_SOURCE_DIR "/docs/designer/panel.cfg"}, 0, "panel.cfg: 0 errors, 1 warning; "},
         {{"render", module, "fuel_selector", "--size", "90,46", "-o", picture}, 0, "wrote " + picture + " (90x46)"},
         {{"render", module, "fuel_selector", "--size", "90", "-o", picture}, 2, "--size 90: write W,H"},
+        {{"render", module, "fuel_selector", "--size", "4096,4097", "-o", picture}, 2,
+         "--size 4096,4097: height 4097 is out of range: give 1 to 4096"},
     };
     for (const auto& c : cases) {
         std::string all;

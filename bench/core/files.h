@@ -70,6 +70,9 @@ void remove_stale_parts(const std::string& folder);
 
 // Supplied by the platform layer (one definition for Windows, one for POSIX).
 unsigned current_process_id();
+// Text of the system's code page as UTF-8: Windows' ANSI code page there,
+// Windows-1252 (Latin-1 and more) elsewhere.
+std::string code_page_text(std::string_view text);
 // Whether a process of this id runs; one that cannot be looked at counts as running.
 bool process_runs(unsigned id);
 

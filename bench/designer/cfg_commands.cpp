@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <tuple>
 
 #include "bench/core/bmp_file.h"
+#include "bench/core/files.h"
 #include "bench/core/picture_file.h"
 #include "bench/core/text.h"
 #include "bench/sim/check.h"
@@ -75,13 +77,14 @@ int draw_cfg_windows(const CfgPicture& options, std::ostream& out, std::ostream&
     bool reported = false;
     for (const WindowSection* window : windows) {
         WindowLayout layout = lay_out(cfg, *window, &module, pictures);
-        // Reading findings are printed once, with the first window.
-        if (report(cfg, !reported, layout, err) || cfg.has_errors()) {
-            err << cfg.path << ": nothing drawn; correct the errors above (gaugebench check --cfg lists every finding)\n";
-            return 1;
-        }
+        // Reading findings are printed once, with the first window. What has
+        // an error is left out of the picture, as the simulator leaves it
+        // out; the rest is drawn.
+        if (report(cfg, !reported, layout, err) || (!reported && cfg.has_errors()))
+            err << cfg.path << ": [" << window->section
+                << "] drawn without what the errors above leave out (gaugebench check --cfg lists every finding)\n";
         reported = true;
-        for (GaugeRun& run : layout.runs) settle(run);
+        settle_runs(layout.runs);
         const Image picture = draw_window(layout, pictures);
         const std::string path = options.all_windows ? beside(options.output, window->section) : options.output;
         write_picture(picture, path, options.scale);
@@ -99,44 +102,67 @@ int check_cfg(const std::string& module_path, const std::string& cfg_path, std::
     Module module = load_module(module_path);
     const PanelCfg cfg = read_panel_cfg(cfg_path);
     Pictures pictures{.module = &module, .bitmaps = {}};
-    const std::vector<Finding> findings = lint_panel(cfg, module, pictures);
+    std::vector<Finding> findings;
+    const std::vector<WindowLayout> layouts = lint_panel(cfg, module, pictures, findings);
+    // The needle check on every gauge of this module as the panel shows it,
+    // each size once; what it cannot check is a finding too.
+    std::set<std::tuple<GaugeHeader*, double, double>> checked;
+    std::set<GaugeHeader*> read;
+    std::vector<std::string> misses;
+    int rows = 0, others = 0;
+    for (const WindowLayout& layout : layouts)
+        for (const PlacedGauge& placed : layout.gauges) {
+            others += !placed.ours;
+            if (!placed.gauge) continue;
+            const Placement at = layout.placement(placed);
+            if (!checked.insert({placed.gauge, at.kx, at.ky}).second) continue;
+            const std::string who = placed.line->key + " (" + placed.line->gauge + ")";
+            // What its records say, once for each gauge, at its first line.
+            if (read.insert(placed.gauge).second)
+                for (const ReadingCheck& reading : check_readings(placed.gauge)) {
+                    if (!reading.ok())
+                        findings.push_back({.severity = Severity::error, .line = placed.line->line,
+                                            .text = who + ": " + reading.element + " cannot move: its calibration rows "
+                                                    "point one way", .column = 0});
+                    for (uint32_t token : reading.unknown)
+                        findings.push_back({.severity = Severity::warning, .line = placed.line->line,
+                                            .text = who + ": " + reading.element + " reads token " + std::to_string(token) +
+                                                    ", which is not in the catalogue", .column = 0});
+                }
+            if (placed.frame.width * at.kx > bmp_max_side || placed.frame.height * at.ky > bmp_max_side) {
+                findings.push_back({.severity = Severity::warning, .line = placed.line->line,
+                                    .text = who + " is drawn larger than the bench checks (" + std::to_string(bmp_max_side) +
+                                            " pixels each way); its needle check is left out", .column = 0});
+                continue;
+            }
+            try {
+                for (const RowCheck& row : check_gauge(placed.gauge, pictures, at.kx, at.ky)) {
+                    ++rows;
+                    if (row.ok()) continue;
+                    char scale[64];
+                    std::snprintf(scale, sizeof scale, "drawn %.3g x %.3g times: ", at.kx, at.ky);
+                    misses.push_back(cfg.path + ":" + std::to_string(placed.line->line) + ": " + placed.line->key + " " + scale +
+                                     format(row));
+                }
+            } catch (const Error& error) {
+                findings.push_back({.severity = Severity::error, .line = placed.line->line,
+                                    .text = who + " could not be checked: " + error.what(), .column = 0});
+            }
+        }
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
     int errors = 0;
     for (const Finding& finding : findings) {
         out << format(finding, cfg.path) << "\n";
         errors += finding.severity == Severity::error;
     }
-    // The needle check on every gauge of this module as the panel shows it,
-    // each size once.
-    std::vector<std::tuple<GaugeHeader*, double, double>> checked;
-    int rows = 0, misses = 0;
-    for (const WindowSection& window : cfg.windows) {
-        const WindowLayout layout = lay_out(cfg, window, &module, pictures);
-        for (const PlacedGauge& placed : layout.gauges) {
-            if (!placed.gauge) continue;
-            const Placement at = layout.placement(placed);
-            const std::tuple<GaugeHeader*, double, double> size{placed.gauge, at.kx, at.ky};
-            if (std::find(checked.begin(), checked.end(), size) != checked.end()) continue;
-            checked.push_back(size);
-            if (placed.frame.width * at.kx > bmp_max_side || placed.frame.height * at.ky > bmp_max_side) {
-                out << cfg.path << ":" << placed.line->line << ": " << placed.line->key
-                    << " is drawn larger than the bench checks (" << bmp_max_side << " pixels); needle check left out\n";
-                continue;
-            }
-            for (const RowCheck& row : check_gauge(placed.gauge, pictures, at.kx, at.ky)) {
-                ++rows;
-                if (row.ok()) continue;
-                ++misses;
-                char scale[64];
-                std::snprintf(scale, sizeof scale, "drawn %.3g x %.3g times: ", at.kx, at.ky);
-                out << cfg.path << ":" << placed.line->line << ": " << placed.line->key << " " << scale << format(row) << "\n";
-            }
-        }
-    }
+    for (const std::string& miss : misses) out << miss << "\n";
     const size_t warnings = findings.size() - size_t(errors);
     out << cfg.path << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings << " warning"
-        << (warnings == 1 ? "" : "s") << "; needle check at the panel's sizes: " << rows << " calibration rows, " << misses
-        << " missed\n";
-    return errors || misses ? 1 : 0;
+        << (warnings == 1 ? "" : "s") << "; needle check at the panel's sizes: " << rows << " calibration rows, "
+        << misses.size() << " missed";
+    if (others) out << "; " << others << (others == 1 ? " gauge of another module" : " gauges of other modules") << " not checked";
+    out << "\n";
+    return errors || !misses.empty() ? 1 : 0;
 }
 
 std::optional<std::vector<std::string>> dropped_file(const std::vector<std::string>& args,
@@ -144,10 +170,10 @@ std::optional<std::vector<std::string>> dropped_file(const std::vector<std::stri
     namespace fs = std::filesystem;
     if (args.empty() || args[0].empty() || args[0][0] == '-') return std::nullopt;
     const std::string& path = args[0];
-    const std::string name = lower(fs::path(path).filename().string());
+    const std::string name = lower(utf8(file_path(path).filename().u8string()));
     const bool module_file = name.ends_with(".gau") || name.ends_with(".dll");
     std::error_code error;
-    if ((!module_file && !name.ends_with(".cfg")) || !fs::is_regular_file(fs::path(path), error)) return std::nullopt;
+    if ((!module_file && !name.ends_with(".cfg")) || !fs::is_regular_file(file_path(path), error)) return std::nullopt;
     std::vector<std::string> view = {"view", path};
     if (!module_file) {
         const PanelCfg cfg = read_panel_cfg(path);

@@ -103,16 +103,27 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
         }
         if (!placed.gauge) continue;
 
-        // Over another gauge of this module.
+        // Over other gauges of this module: the first named, and how many more.
+        const PlacedGauge* first = nullptr;
+        double first_across = 0, first_down = 0;
+        int more = 0;
         for (size_t j = 0; j < i; ++j) {
             const PlacedGauge& other = layout.gauges[j];
             if (!other.gauge) continue;
             const double across = overlap(placed.x, placed.x + placed.width, other.x, other.x + other.width);
             const double down = overlap(placed.y, placed.y + placed.height, other.y, other.y + other.height);
-            if (across > 1e-9 && down > 1e-9)
-                warn(placed, "overlaps " + who(other) + " of line " + std::to_string(other.line->line) + " by " +
-                                 units(across) + " x " + units(down));
+            if (across <= 1e-9 || down <= 1e-9) continue;
+            if (first) {
+                ++more;
+                continue;
+            }
+            first = &other, first_across = across, first_down = down;
         }
+        if (first)
+            warn(placed, "overlaps " + who(*first) + " of line " + std::to_string(first->line->line) + " by " +
+                             units(first_across) + " x " + units(first_down) +
+                             (more ? " and " + std::to_string(more) + " more gauge" + (more == 1 ? "" : "s") + " of this module"
+                                   : ""));
 
         // Its shape on the screen against its background's.
         const Placement at = layout.placement(placed);
@@ -152,15 +163,24 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
     return findings;
 }
 
-std::vector<Finding> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures) {
-    std::vector<Finding> findings = cfg.findings;
+std::vector<WindowLayout> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures,
+                                     std::vector<Finding>& findings) {
+    findings = cfg.findings;
+    std::vector<WindowLayout> layouts;
     for (const WindowSection& window : cfg.windows) {
-        const WindowLayout layout = lay_out(cfg, window, &module, pictures);
+        layouts.push_back(lay_out(cfg, window, &module, pictures));
+        const WindowLayout& layout = layouts.back();
         findings.insert(findings.end(), layout.findings.begin(), layout.findings.end());
         const auto more = lint_window(layout, module);
         findings.insert(findings.end(), more.begin(), more.end());
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return layouts;
+}
+
+std::vector<Finding> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures) {
+    std::vector<Finding> findings;
+    lint_panel(cfg, module, pictures, findings);
     return findings;
 }
 

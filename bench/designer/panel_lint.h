@@ -26,6 +26,10 @@ std::vector<Finding> lint_window(const WindowLayout& layout, const Module& modul
 // Every finding of the panel.cfg for the module: reading, and each window's
 // layout and lint, in line order.
 std::vector<Finding> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures);
+// The same into `findings`, returning each window as laid out, for what is
+// checked next.
+std::vector<WindowLayout> lint_panel(const PanelCfg& cfg, const Module& module, Pictures& pictures,
+                                     std::vector<Finding>& findings);
 
 // The name among `names` nearest to `name` (fewest single-letter edits, case
 // counting half), or "" when none is near enough to be a misspelling.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <variant>
@@ -10,6 +11,7 @@
 #include "bench/core/catalogue.h"
 #include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/designer/place.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
 #include "bench/sim/diff.h"
@@ -264,6 +266,10 @@ int run_check(const Options& options, std::ostream& out, std::ostream&, Window) 
             misses += !icon.ok();
             ++icons;
         }
+        for (const ReadingCheck& reading : check_readings(gauge)) {
+            if (const std::string text = format(reading); !text.empty()) out << text << "\n";
+            misses += !reading.ok();
+        }
         if (checked.empty() && icons_before == icons) {
             // A gauge named on the command line must have something to check.
             out << gauge->name << ": no needles or icons" << (options.gauges.empty() ? "" : "  MISS: nothing to check") << "\n";
@@ -393,6 +399,14 @@ int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
     return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
 }
 
+// ---- place -------------------------------------------------------------------
+
+int run_place(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return place_gauge(
+        {.module = options.module, .cfg = options.cfg, .window = options.window, .key = options.key, .numbers = options.numbers},
+        out);
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -406,7 +420,7 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
-    {"diff", run_diff},
+    {"diff", run_diff},   {"place", run_place},
 };
 
 }  // namespace
@@ -429,6 +443,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     } catch (const UsageError& error) {
         err << name << ": " << error.what() << " (see " << name << " --help)\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << name << ": not enough memory for this (the bench is a 32-bit program); ask for a smaller picture or "
+                       "fewer updates\n";
+        return 1;
     } catch (const std::exception& error) {
         err << name << ": " << error.what() << "\n";
         return 1;

@@ -6,10 +6,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "bench/core/bmp_file.h"
 #include "bench/core/catalogue.h"
 #include "bench/core/number.h"
 #include "bench/core/text.h"
 #include "bench/designer/panel_lint.h"
+#include "bench/sim/run.h"
 
 namespace bench {
 
@@ -123,7 +125,7 @@ const std::string_view overall_examples[] = {
 struct Raw {
     std::string gauge, x, y;
     std::vector<std::string> sets, clicks;
-    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit;
+    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit, numbers;
 };
 
 // The one table: every command, its arguments, the options it takes and its help.
@@ -204,7 +206,8 @@ struct Table {
         render->add_option("--click", raw.clicks, "clicks the gauge at (X, Y) before the updates (repeatable)")
             ->type_name("X,Y")
             ->allow_extra_args(false);
-        render->add_option("--updates", raw.updates, "makes exactly N updates (0-1000000)")->type_name("N");
+        render->add_option("--updates", raw.updates, "makes exactly N updates (0-" + std::to_string(most_updates) + ")")
+            ->type_name("N");
         render->add_option("--size", raw.size, "draws the gauge at W x H pixels, stretched as a panel.cfg size "
                                                "stretches it")
             ->type_name("W,H");
@@ -296,6 +299,10 @@ struct Table {
              .about = "Opens a live window on the gauges named (all of them, as a panel, when none are), updated 18 "
                       "times a second. Beside them, every variable the module reads, by name and unit, and each "
                       "needle's dial reading. Clicks reach the module's mouse areas; the key events sent are listed.\n"
+                      "The gauges fit the window and fit again as it is resized. With --cfg the window is a "
+                      "workbench: the left button drags a gauge (on its mouse areas only in placing mode, P), a "
+                      "corner resizes it, the arrows nudge it, Ctrl+Z undoes and Ctrl+S saves the lines changed "
+                      "into the panel.cfg, the old file kept as .bak.\n"
                       "The module is reloaded when its file changes (with --cfg, also the panel.cfg or its "
                       "background), keeping the values, the needles and the fuel cock where they stood.",
              .keys = {{"Up, Down", "picks a variable"},
@@ -303,13 +310,16 @@ struct Table {
                                       "(Shift 10)"},
                       {"0-9 . - + n i", "types a value, in either unit (75 C); Enter sets it, Escape drops it"},
                       {"Z", "zooms 1x-4x (also Ctrl+wheel); a right-drag pans"},
+                      {"F", "1:1, and back to the gauges fitted"},
+                      {"H, Tab", "hides the pane; turns its page (with --cfg)"},
+                      {"F1, ?", "lists every key of the window"},
                       {"A", "outlines the mouse areas with their labels"},
                       {"S", "saves the values (see --save)"},
                       {"Escape", "closes the window"}},
              .examples = {"gaugebench view Brenik.gau", "gaugebench view Brenik.gau Airspeed brake --zoom 2",
                           "gaugebench view Brenik.gau --cfg panel.cfg --replay flight.csv"}});
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
-        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
+        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4; default: the gauges fitted to the window)")->type_name("K");
         cfg(view, true);
         start(view, true);
         set(view);
@@ -342,6 +352,22 @@ struct Table {
         diff->add_option("--pictures", options.pictures, "writes DIR/GAUGE-MOMENT.png, old | new | difference, for each "
                                                          "picture that differs")
             ->type_name("DIR");
+
+        CLI::App* place = command(
+            {.name = "place",
+             .summary = "moves or resizes one gauge line of a panel.cfg",
+             .about = "Sets the gauge line's X, Y (and W, H when given) in the window's size_mm units, as the live "
+                      "window's Ctrl+S saves it: only the line's numbers change, every other byte stays; the old file "
+                      "is kept as PANEL.CFG.bak. Prints what changed and what check --cfg finds on the line now.",
+             .examples = {"gaugebench place Brenik.gau --cfg panel.cfg gauge07 455,265,150,150"}});
+        place->add_option("KEY", options.key, "the gauge line's key, in any case, e.g. gauge03")->required()->type_name("");
+        place->add_option("PLACE", raw.numbers, "X,Y[,W,H]: the new position (and size); a size left out stays as "
+                                                "written")
+            ->required()
+            ->type_name("");
+        place->add_option("--cfg", options.cfg, "the aircraft's panel.cfg to edit")->required()->type_name("PANEL.CFG");
+        place->add_option("--window", options.window, "the window whose line it is (default: the first [WindowNN])")
+            ->type_name("NAME");
     }
 
     CLI::App* find(const std::string& name) {
@@ -364,7 +390,7 @@ struct Table {
                                       coordinate(text.substr(comma + 1), "--click " + text + ": y")});
         }
         if (!raw.x.empty() || !raw.y.empty()) options.point = {coordinate(raw.x, "X"), coordinate(raw.y, "Y")};
-        if (!raw.updates.empty()) options.updates = int(integer_argument(raw.updates, "--updates", 0, 1000000));
+        if (!raw.updates.empty()) options.updates = int(integer_argument(raw.updates, "--updates", 0, most_updates));
         if (!raw.scale.empty()) options.scale = int(integer_argument(raw.scale, "--scale", 1, 16));
         if (!raw.flags.empty()) options.flags = uint32_t(integer_argument(raw.flags, "--flags", 0, 0xffffffffLL));
         if (!raw.time_limit.empty()) {
@@ -376,8 +402,8 @@ struct Table {
         if (!raw.size.empty()) {
             const size_t comma = raw.size.find(',');
             if (comma == std::string::npos) throw UsageError("--size " + raw.size + ": write W,H, e.g. --size 78,78");
-            options.size = {int(integer_argument(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, 8192)),
-                            int(integer_argument(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, 8192))};
+            options.size = {int(integer_argument(raw.size.substr(0, comma), "--size " + raw.size + ": width", 1, bmp_max_side)),
+                            int(integer_argument(raw.size.substr(comma + 1), "--size " + raw.size + ": height", 1, bmp_max_side))};
         }
         if (!options.window.empty() && options.cfg.empty())
             throw UsageError("--window " + options.window + " picks a window of a panel.cfg: give it with --cfg PANEL.CFG");
@@ -388,8 +414,15 @@ struct Table {
         if (!options.cfg.empty() && !options.gauges.empty())
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
         if (!raw.every.empty()) options.every = int(integer_argument(raw.every, "--every", 1, 1000));
+        if (!raw.numbers.empty()) {
+            try {
+                options.numbers = read_numbers(raw.numbers);
+            } catch (const Error& error) {
+                throw UsageError(error.what());
+            }
+        }
         if (!raw.updates_per_key.empty())
-            options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, 100000));
+            options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, most_updates));
     }
     static int32_t coordinate(const std::string& text, const std::string& what) {
         return int32_t(integer_argument(text, what, INT32_MIN, INT32_MAX));

@@ -61,7 +61,8 @@ void describe_build(Loaded& loaded) {
     }
 }
 
-// A panel.cfg's window laid out; throws its first error (the others counted).
+// A panel.cfg's window laid out, drawn without what its errors leave out;
+// the first of them (the others counted) is kept to be shown.
 void lay_out_window(Loaded& loaded, const Source& source) {
     loaded.watched.push_back(source.cfg_path);
     loaded.cfg = std::make_unique<PanelCfg>(read_panel_cfg(source.cfg_path));
@@ -76,7 +77,7 @@ void lay_out_window(Loaded& loaded, const Source& source) {
         for (const Finding& finding : *list)
             if (finding.severity == Severity::error && count++ == 0) errors = format(finding, loaded.cfg->path);
     if (count > 1) errors += " (and " + std::to_string(count - 1) + " more errors: gaugebench check --cfg lists them)";
-    if (count) throw Error(errors);
+    loaded.cfg_errors = errors;
 }
 
 }  // namespace
@@ -171,6 +172,13 @@ std::vector<FileStamp> stamps(const Build& build) {
     return out;
 }
 
+void restamp(Build& build, const std::string& file) {
+    if (!build.loaded) return;
+    const std::vector<std::string>& watched = build.loaded->watched;
+    for (size_t i = 0; i < watched.size() && i < build.stamps.size(); ++i)
+        if (watched[i] == file) build.stamps[i] = stamp_of(file);
+}
+
 bool changed_and_settled(Build& build, DWORD now) {
     const std::vector<FileStamp> stamp = stamps(build);
     if (stamp == build.stamps) return false;
@@ -187,7 +195,7 @@ bool changed_and_settled(Build& build, DWORD now) {
 std::string first_stopped(const Loaded& loaded) {
     for (const std::string& error : loaded.stopped)
         if (!error.empty()) return view_error(error);
-    return {};
+    return loaded.cfg_errors;
 }
 
 std::string stop_run(Loaded& loaded, size_t g, const std::exception& error) {

@@ -53,6 +53,7 @@ struct Loaded {
     // limit); from then on its routines are not called until the next load,
     // so that one stuck gauge does not hold up every update of the others.
     std::vector<std::string> stopped;
+    std::string cfg_errors;  // the panel.cfg's errors: what they leave out, the window is drawn without
     std::vector<GaugeRun>& runs() { return layout ? layout->runs : panel.runs; }
     const std::vector<GaugeRun>& runs() const { return layout ? layout->runs : panel.runs; }
     int width() const { return layout ? layout->width : panel.width; }
@@ -100,11 +101,16 @@ void carry_over(const Loaded& old, Loaded& fresh);
 // those given.
 std::vector<FileStamp> stamps(const Build& build);
 
+// The watch takes `file` as it is now for loaded: the window wrote it itself
+// and shows what it wrote.
+void restamp(Build& build, const std::string& file);
+
 // Whether the watched files changed since the last load and have kept still
 // long enough since (a file being written is not loaded half-way).
 bool changed_and_settled(Build& build, DWORD now);
 
-// The first error of a gauge stopped while its build was loaded, or "".
+// The first error of a gauge stopped while its build was loaded, else the
+// panel.cfg's errors, or "".
 std::string first_stopped(const Loaded& loaded);
 
 // A failed call into run g's routines: the run is called no more until the
