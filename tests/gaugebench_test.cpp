@@ -278,7 +278,8 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
     }
 }
 
-const std::vector<std::string> commands = {"list", "render", "panel", "click", "check", "bench", "notes", "replay", "view"};
+const std::vector<std::string> commands = {"list",  "render", "panel", "click", "check",
+                                           "bench", "notes",  "replay", "view", "place"};
 
 // The words of a command line as a shell splits them: "416=75 C" is one.
 std::vector<std::string> words_of(const std::string& line) {
@@ -395,6 +396,7 @@ TEST_F(Gaugebench, HelpIsInTheUsualForm) {
         {"replay", {"FLIGHT", "-o DIR", "--gauges GAUGE", "--every N", "--zero"}, {"--set"}},
         {"view", {"--zoom K", "--replay FLIGHT.csv", "--save FILE", "--window NAME", "Escape"},
          {"--updates N", "--every"}},
+        {"place", {"KEY", "PLACE", "--cfg PANEL.CFG", "--window NAME"}, {"--set", "--zoom"}},
     };
     for (const Command& command : takes) {
         const std::string help = bench::help_text(command.name);
@@ -463,7 +465,7 @@ TEST_F(Gaugebench, MisspeltWordsGetTheNearestRealOne) {
             EXPECT_TRUE(contains(err, "did you mean " + c.nearest + "?")) << err;
         }
         if (contains(c.said, "unknown command")) {
-            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view, diff and help"))
+            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view, diff, place and help"))
                 << err;
         }
         EXPECT_FALSE(contains(err, "--state") || contains(err, "--updates-per-key")) << err;

@@ -12,7 +12,12 @@
 # - Escape closes the window cleanly;
 # - without the test flag the needle gets there too, at 18 updates a second;
 # - --replay plays a flight through its last row and holds its values;
-# - a dropped panel.cfg opens the window on the panel window it lays out.
+# - a dropped panel.cfg opens the window on the panel window it lays out;
+# - on a 1024 x 768 screen an 800 x 600 panel.cfg shows whole; a gauge dragged
+#   and saved (Ctrl+S) changes only its line's numbers, the old file kept as
+#   .bak; Ctrl+Z undoes, the arrows nudge; a panel.cfg changed on disk is not
+#   reloaded over unsaved changes nor written over before a second Ctrl+S;
+#   the lint's findings are listed; F1 shows the keys.
 # The window makes a fixed number of updates after each input and writes its
 # state to a file after each, so every step is waited for, never timed (but for
 # the last, which only checks that the needle did not arrive too early).
@@ -29,11 +34,13 @@ work=$(mktemp -d "$build/view-test.XXXXXX")
 # virtual display, is the only one this test stops.
 prefix="$build/wineprefix-view"
 xvfb_pid=""
+small_xvfb_pid=""
 view_pid=""
 cleanup() {
     [ -z "$view_pid" ] || kill "$view_pid" 2>/dev/null || true
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    [ -z "$small_xvfb_pid" ] || kill "$small_xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -382,3 +389,129 @@ wait_for '^loads 2$'
 wait_for '^gauge fuel_selector 20 10 180 184$'
 close_window "the window on the dropped panel.cfg"
 echo "view_test: a dropped panel.cfg opened its window; a click on the halved fuel cock reached OFF; an edit reloaded"
+
+# ---- the designer's workbench, on the screen the simulator's users had ----------
+# A second virtual screen, 1024 x 768; Wine's server goes first, so that the
+# window's work area is that screen's.
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/small-display" 2>"$work/xvfb.log" &
+small_xvfb_pid=$!
+tries=100
+while [ ! -s "$work/small-display" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+[ -s "$work/small-display" ] || fail "the 1024 x 768 Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/small-display")"
+
+desk="$work/Desk Aircraft/panel"
+mkdir -p "$desk"
+cp "$build/Brenik.gau" "$desk/Brenik.gau"
+cfg="$desk/panel.cfg"
+# A byte-order mark, CRLF, comments, tabs, an unknown key, a gauge the module
+# lacks and another module's gauge: all of it must survive a save.
+printf '\357\273\277// the workbench test\r\n[Window00]\r\nsize_mm=800,600 ; units\r\nBackground_color=40,50,45\r\nident=DESK\r\n' >"$cfg"
+printf 'gauge00=Brenik!Airspeed,\t20,\t20\r\ngauge01=Brenik!fuel_selector, 400, 20, 180 // the cock\r\n' >>"$cfg"
+printf 'gauge02=Brenik!fuel2, 600, 300, 150, 120\r\ngauge03=Brenik!Airspeeed, 20, 300, 100, 100\r\ngauge04=Other!Clock, 300, 400, 100, 100\r\n' >>"$cfg"
+cp "$cfg" "$work/original.cfg"
+rm -f "$work/state"
+bench view "$desk/Brenik.gau" --cfg "$cfg" --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 300
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus --sync "$window"
+
+# The whole panel in view, the window within the screen.
+set -- $(state client) $(state viewport) $(state zoom) $(state origin)
+awk -v cw=$1 -v ch=$2 -v vw=$3 -v vh=$4 -v z=$5 -v ox=$6 -v oy=$7 'BEGIN {
+    exit !(ox >= 0 && oy >= 0 && ox + cw <= 1024 && oy + ch <= 768 && 800 * z <= vw + 0.5 && 600 * z <= vh + 0.5 && z < 1) }' ||
+    fail "the 800 x 600 panel is not whole in the window on 1024 x 768: client $1 x $2 at ($6, $7), gauges $3 x $4, zoom $5"
+grep -q '^fit on$' "$work/state" || fail "the zoom does not fit the window"
+zoom=$5
+# The lint's findings, on their lines.
+grep -q '^finding gauge02 8 warning gauge02 (fuel2) is drawn 25 % wider' "$work/state" || fail "fuel2's warning is not listed"
+grep -q '^finding gauge03 9 error gauge03: Brenik has no gauge "Airspeeed"; did you mean Airspeed?' "$work/state" ||
+    fail "the unknown gauge's error is not listed"
+echo "view_test: an 800 x 600 panel.cfg shows whole on 1024 x 768 (zoom $zoom); its findings are listed"
+
+# Client point of window units (X, Y), on the screen.
+at_units() {
+    set -- $(state origin) $(state zoom) $(state pan) "$1" "$2"
+    awk -v ox=$1 -v oy=$2 -v z=$3 -v px=$4 -v py=$5 -v x=$6 -v y=$7 'BEGIN {
+        printf "%d %d\n", ox + x * z - px + 0.5, oy + y * z - py + 0.5 }'
+}
+
+# The fuel cock's OFF label still takes a click, through the fitted zoom.
+xdotool mousemove $(at_units 480 170)
+wait_for '^hover fuel_selector row [0-9]* cursor 5$'
+wait_for '^cursor 4[78][0-9][.0-9]* 1[67][0-9][.0-9]* 4[78][0-9] 1[67][0-9]$'
+xdotool click 1
+wait_for '^event fuel_selector OFF: key event 65955 (0x101A3) value 0$'
+grep -q '^chosen' "$work/state" && fail "a click on a mouse area selected its gauge"
+
+# fuel2 dragged by 100 x 50 units: only its line's numbers change.
+xdotool mousemove $(at_units 675 360)
+wait_for '^cursor 67[0-9]'
+xdotool mousedown 1
+wait_for '^chosen gauge02$'
+xdotool mousemove $(at_units 725 385)
+xdotool mousemove $(at_units 775 410)
+wait_for '^line gauge02 8 7[0-9][0-9] [34][0-9][0-9] 150 120$'
+xdotool mouseup 1
+wait_for '^undo 1$'
+set -- $(state line | grep '^gauge02 ')
+moved="$3, $4"
+[ "$(state unsaved)" = 1 ] || fail "one dragged gauge leaves $(state unsaved) lines unsaved"
+cmp -s "$cfg" "$work/original.cfg" || fail "the panel.cfg changed before Ctrl+S"
+xdotool key ctrl+s
+wait_for '^message Saved 1 changed gauge line'
+sed "s/^gauge02=Brenik!fuel2, 600, 300, 150, 120/gauge02=Brenik!fuel2, $moved, 150, 120/" "$work/original.cfg" >"$work/expected.cfg"
+cmp "$cfg" "$work/expected.cfg" >/dev/null || fail "the saved panel.cfg differs from the original but for gauge02's numbers ($moved): $(diff "$work/expected.cfg" "$cfg" | cat -A)"
+cmp -s "$cfg.bak" "$work/original.cfg" || fail "panel.cfg.bak is not the file as it was"
+grep -q '^loads 1$' "$work/state" || fail "the window reloaded the panel.cfg it wrote itself"
+echo "view_test: fuel2 dragged to $moved and saved; only its numbers changed, the old file kept as .bak"
+
+# Ctrl+Z puts it back; saved, the file is the original again, byte for byte.
+xdotool key ctrl+z
+wait_for '^line gauge02 8 600 300 150 120$'
+wait_for '^unsaved 1$'
+xdotool key ctrl+s
+wait_for '^unsaved 0$'
+cmp -s "$cfg" "$work/original.cfg" || fail "undone and saved, the panel.cfg is not the original"
+# The arrows nudge the gauge selected: 1 unit, 10 with Shift.
+xdotool key Right shift+Down
+wait_for '^line gauge02 8 601 310 150 120$'
+echo "view_test: Ctrl+Z put fuel2 back, saved byte for byte as it was; the arrows nudged it"
+
+# Changed on disk: not reloaded over the unsaved nudge, not written over by the
+# first Ctrl+S; the second writes the window's lines, keeping the other as .bak.
+cp "$cfg" "$work/before-edit.cfg"
+printf '// edited elsewhere\r\n' >>"$cfg"
+cp "$cfg" "$work/edited.cfg"
+wait_for '^message .*panel.cfg changed on disk; the window keeps your 1 changed gauge line'
+grep -q '^loads 1$' "$work/state" || fail "the window reloaded a panel.cfg changed on disk over unsaved changes"
+xdotool key ctrl+s
+wait_for '^message .*panel.cfg changed on disk since the window read it. Ctrl+S again'
+cmp -s "$cfg" "$work/edited.cfg" || fail "the first Ctrl+S wrote over a panel.cfg changed on disk"
+xdotool key ctrl+s
+wait_for '^message Saved 1 changed gauge line'
+cmp -s "$cfg.bak" "$work/edited.cfg" || fail "writing over a changed panel.cfg did not keep it as .bak"
+sed "s/^gauge02=Brenik!fuel2, 600, 300, 150, 120/gauge02=Brenik!fuel2, 601, 310, 150, 120/" "$work/before-edit.cfg" >"$work/expected.cfg"
+cmp -s "$cfg" "$work/expected.cfg" || fail "the confirmed save wrote: $(diff "$work/expected.cfg" "$cfg" | cat -A)"
+echo "view_test: a panel.cfg changed on disk was neither reloaded over the nudge nor written over before a second Ctrl+S"
+
+# F1 shows the keys; F turns 1:1 and back; Escape hides the keys, drops the
+# selection, then closes.
+xdotool key F1
+wait_for '^help on$'
+xdotool key Escape
+wait_for '^help off$'
+xdotool key f
+wait_for '^zoom 1$'
+wait_for '^fit off$'
+xdotool key f
+wait_for '^fit on$'
+xdotool key Escape F1
+wait_for '^help on$'
+grep -q '^chosen' "$work/state" && fail "Escape kept the gauge selected"
+xdotool key Escape
+wait_for '^help off$'
+close_window "the workbench"
+echo "view_test: F1 showed the keys; F turned 1:1 and back; Escape closed"

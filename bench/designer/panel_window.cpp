@@ -14,8 +14,6 @@ namespace bench {
 
 namespace {
 
-constexpr uint32_t placeholder_colour = 0xf0c040;  // another module's gauge
-constexpr uint32_t unknown_colour = 0xff5050;      // a gauge this module does not have
 constexpr int marker_reach = 4;                    // half the cross drawn for a gauge without a size
 constexpr size_t most_kept_pixels = 1 << 22;       // of gauges stretched once for all their placements: 64 MB
 
@@ -144,6 +142,21 @@ std::string module_name(const std::string& path) {
     return strip_module_ending(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+void place_from_line(PlacedGauge& placed) {
+    const GaugeLine& line = *placed.line;
+    placed.x = line.x, placed.y = line.y;
+    placed.sized = placed.gauge || line.width;
+    if (placed.gauge) {
+        placed.width = line.width.value_or(placed.frame.width);
+        placed.height = line.height ? *line.height
+                        : line.width ? *line.width * placed.frame.height / placed.frame.width
+                                     : placed.frame.height;
+    } else if (line.width) {
+        placed.width = *line.width;
+        placed.height = line.height.value_or(*line.width);
+    }
+}
+
 Placement WindowLayout::placement(const PlacedGauge& gauge) const {
     return fit(gauge.frame, gauge.x * kx(), gauge.y * ky(), gauge.width * kx(), gauge.height * ky());
 }
@@ -159,7 +172,6 @@ WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Mod
     for (const GaugeLine& line : window.gauges) {
         PlacedGauge placed;
         placed.line = &line, placed.ours = module && same_name(strip_module_ending(line.module), ours);
-        placed.x = line.x, placed.y = line.y;
         if (placed.ours)
             for (GaugeHeader* gauge : known)
                 if (line.gauge == gauge->name) placed.gauge = gauge;
@@ -167,16 +179,8 @@ WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Mod
             layout.runs.push_back(start_gauge(placed.gauge, pictures));
             placed.run = int(layout.runs.size()) - 1;
             placed.frame = gauge_frame(layout.runs.back(), pictures);
-            placed.sized = true;
-            placed.width = line.width.value_or(placed.frame.width);
-            placed.height = line.height ? *line.height
-                            : line.width ? *line.width * placed.frame.height / placed.frame.width
-                                         : placed.frame.height;
-        } else if (line.width) {
-            placed.sized = true;
-            placed.width = *line.width;
-            placed.height = line.height.value_or(*line.width);
         }
+        place_from_line(placed);
         layout.gauges.push_back(placed);
     }
     return layout;

@@ -25,6 +25,9 @@
 
 namespace bench {
 
+inline constexpr uint32_t placeholder_colour = 0xf0c040;  // the box of another module's gauge
+inline constexpr uint32_t unknown_colour = 0xff5050;      // the box of a gauge this module does not have
+
 struct PlacedGauge {
     const GaugeLine* line = nullptr;
     bool ours = false;             // the line names the loaded module
@@ -62,6 +65,11 @@ WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Mod
 // Settles every run (bench/sim/run.h): the runs of one gauge read the same
 // variables from the same start, so the first settled stands for the others.
 void settle_runs(std::vector<GaugeRun>& runs);
+
+// Where the gauge lies in window units, from its line's numbers (and, drawn
+// live, its background's shape): as lay_out places it, and again whenever the
+// line's numbers change.
+void place_from_line(PlacedGauge& placed);
 
 // Draws the window as its gauges stand now.
 Image draw_window(const WindowLayout& layout, Pictures& pictures);

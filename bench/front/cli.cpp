@@ -11,6 +11,7 @@
 #include "bench/core/catalogue.h"
 #include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/designer/place.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
 #include "bench/sim/diff.h"
@@ -366,11 +367,15 @@ int run_replay(const Options& options, std::ostream& out, std::ostream& err, Win
     const Timeline timeline = load_timeline(options.flight);
     start_values(options, module, true, err);
     err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
+    const auto started = std::chrono::steady_clock::now();
     const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every, &err);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string where = written.animation.empty() ? ", " + written.first + " to " + written.last
+                                                        : " to " + written.animation;
     char line[512];
-    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s, %s to %s\n",
+    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s%s in %.2f s, %.0f frames a second\n",
                   options.flight.c_str(), timeline.end - timeline.start, written.updates, updates_per_second,
-                  written.frames, written.frames == 1 ? "" : "s", written.first.c_str(), written.last.c_str());
+                  written.frames, written.frames == 1 ? "" : "s", where.c_str(), seconds, written.frames / std::max(seconds, 1e-6));
     out << line;
     return 0;
 }
@@ -394,6 +399,14 @@ int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
     return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
 }
 
+// ---- place -------------------------------------------------------------------
+
+int run_place(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return place_gauge(
+        {.module = options.module, .cfg = options.cfg, .window = options.window, .key = options.key, .numbers = options.numbers},
+        out);
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -407,7 +420,7 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
-    {"diff", run_diff},
+    {"diff", run_diff},   {"place", run_place},
 };
 
 }  // namespace

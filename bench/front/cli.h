@@ -1,5 +1,5 @@
 // The command-line front end: gaugebench's commands (list, render, panel,
-// click, check, bench, notes, replay, diff, and view through the live window), one
+// click, check, bench, notes, replay, diff, place, and view through the live window), one
 // table of them, callable in-process so that tests can run them.
 #pragma once
 

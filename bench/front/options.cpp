@@ -125,7 +125,7 @@ const std::string_view overall_examples[] = {
 struct Raw {
     std::string gauge, x, y;
     std::vector<std::string> sets, clicks;
-    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit;
+    std::string updates, scale, flags, zoom, updates_per_key, size, every, time_limit, numbers;
 };
 
 // The one table: every command, its arguments, the options it takes and its help.
@@ -276,14 +276,19 @@ struct Table {
             {.name = "replay",
              .summary = "plays a flight on a panel and writes its frames as pictures",
              .about = "Plays a flight on a panel at 18 updates a second, each needle moving at most its travel per "
-                      "update, and writes every N-th update as DIR/frame-0000.png, DIR/frame-0001.png, ...\n"
+                      "update, and writes every N-th update as DIR/frame-0000.png, DIR/frame-0001.png, ..., or all of "
+                      "them as one animated FILE.gif or FILE.png (APNG) at the flight's own pace.\n"
                       "The flight is a CSV timeline: a header t,TOKEN,TOKEN... (seconds, then one token per column, "
                       "optionally with a unit: 61 mph), then rows of seconds and values; a variable moves linearly "
                       "between the rows that give it a value.",
              .examples = {"gaugebench replay Brenik.gau flight.csv -o frames --every 3",
+                          "gaugebench replay Brenik.gau flight.csv -o flight.gif --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake"}});
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
-        replay->add_option("-o", options.output, "writes the frames into DIR (made if missing)")->type_name("DIR");
+        replay->add_option("-o", options.output,
+                           "writes the frames into DIR (made if missing); a name ending in .gif or .png: one "
+                           "animation")
+            ->type_name("DIR");
         replay->add_option("--gauges", options.gauges, "shows only these gauges (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
         start(replay, true);
@@ -294,6 +299,10 @@ struct Table {
              .about = "Opens a live window on the gauges named (all of them, as a panel, when none are), updated 18 "
                       "times a second. Beside them, every variable the module reads, by name and unit, and each "
                       "needle's dial reading. Clicks reach the module's mouse areas; the key events sent are listed.\n"
+                      "The gauges fit the window and fit again as it is resized. With --cfg the window is a "
+                      "workbench: the left button drags a gauge (on its mouse areas only in placing mode, P), a "
+                      "corner resizes it, the arrows nudge it, Ctrl+Z undoes and Ctrl+S saves the lines changed "
+                      "into the panel.cfg, the old file kept as .bak.\n"
                       "The module is reloaded when its file changes (with --cfg, also the panel.cfg or its "
                       "background), keeping the values, the needles and the fuel cock where they stood.",
              .keys = {{"Up, Down", "picks a variable"},
@@ -301,13 +310,16 @@ struct Table {
                                       "(Shift 10)"},
                       {"0-9 . - + n i", "types a value, in either unit (75 C); Enter sets it, Escape drops it"},
                       {"Z", "zooms 1x-4x (also Ctrl+wheel); a right-drag pans"},
+                      {"F", "1:1, and back to the gauges fitted"},
+                      {"H, Tab", "hides the pane; turns its page (with --cfg)"},
+                      {"F1, ?", "lists every key of the window"},
                       {"A", "outlines the mouse areas with their labels"},
                       {"S", "saves the values (see --save)"},
                       {"Escape", "closes the window"}},
              .examples = {"gaugebench view Brenik.gau", "gaugebench view Brenik.gau Airspeed brake --zoom 2",
                           "gaugebench view Brenik.gau --cfg panel.cfg --replay flight.csv"}});
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");
-        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4)")->type_name("K");
+        view->add_option("--zoom", raw.zoom, "starts zoomed K times (1-4; default: the gauges fitted to the window)")->type_name("K");
         cfg(view, true);
         start(view, true);
         set(view);
@@ -340,6 +352,22 @@ struct Table {
         diff->add_option("--pictures", options.pictures, "writes DIR/GAUGE-MOMENT.png, old | new | difference, for each "
                                                          "picture that differs")
             ->type_name("DIR");
+
+        CLI::App* place = command(
+            {.name = "place",
+             .summary = "moves or resizes one gauge line of a panel.cfg",
+             .about = "Sets the gauge line's X, Y (and W, H when given) in the window's size_mm units, as the live "
+                      "window's Ctrl+S saves it: only the line's numbers change, every other byte stays; the old file "
+                      "is kept as PANEL.CFG.bak. Prints what changed and what check --cfg finds on the line now.",
+             .examples = {"gaugebench place Brenik.gau --cfg panel.cfg gauge07 455,265,150,150"}});
+        place->add_option("KEY", options.key, "the gauge line's key, in any case, e.g. gauge03")->required()->type_name("");
+        place->add_option("PLACE", raw.numbers, "X,Y[,W,H]: the new position (and size); a size left out stays as "
+                                                "written")
+            ->required()
+            ->type_name("");
+        place->add_option("--cfg", options.cfg, "the aircraft's panel.cfg to edit")->required()->type_name("PANEL.CFG");
+        place->add_option("--window", options.window, "the window whose line it is (default: the first [WindowNN])")
+            ->type_name("NAME");
     }
 
     CLI::App* find(const std::string& name) {
@@ -386,6 +414,13 @@ struct Table {
         if (!options.cfg.empty() && !options.gauges.empty())
             throw UsageError("with --cfg the panel.cfg says which gauges are shown; leave out " + options.gauges.front());
         if (!raw.every.empty()) options.every = int(integer_argument(raw.every, "--every", 1, 1000));
+        if (!raw.numbers.empty()) {
+            try {
+                options.numbers = read_numbers(raw.numbers);
+            } catch (const Error& error) {
+                throw UsageError(error.what());
+            }
+        }
         if (!raw.updates_per_key.empty())
             options.updates_per_key = int(integer_argument(raw.updates_per_key, "--updates-per-key", 1, most_updates));
     }

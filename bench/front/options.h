@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/core/panel_edit.h"
 #include "bench/sim/module.h"
 #include "bench/sim/module_values.h"
 
@@ -25,7 +26,7 @@ struct UsageError : Error {
 // A parsed command line. Only the fields of the options the command takes can
 // differ from their defaults.
 struct Options {
-    std::string command;              // list, render, panel, click, check, bench, notes, replay, view or diff
+    std::string command;              // list, render, panel, click, check, bench, notes, replay, view, diff or place
     std::string module;               // MODULE
     std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view; replay --gauges
     Point point{};                    // click: X Y
@@ -35,7 +36,7 @@ struct Options {
     int scale = 1;                                  // --scale K
     std::string output;                             // -o FILE.png
     std::optional<uint32_t> flags;                  // --flags F
-    int zoom = 1;                                   // --zoom K
+    std::optional<int> zoom;                        // --zoom K; none: the gauges fitted to the window
     int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
     std::string state;                              // --state FILE
     double time_limit = 2;                          // --time-limit S: seconds a call into the module may take
@@ -51,6 +52,8 @@ struct Options {
     std::string save = "view.values";               // view --save FILE: where key S writes the values
     std::string other;                              // diff: NEW, the build compared with MODULE
     std::string pictures;                           // diff --pictures DIR
+    std::string key;                                // place: the gauge line's key, gaugeNN
+    GaugeNumbers numbers;                           // place: X,Y[,W,H]
 };
 
 // What help and version ask for: this text printed, and nothing else done.

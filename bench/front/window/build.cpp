@@ -172,6 +172,13 @@ std::vector<FileStamp> stamps(const Build& build) {
     return out;
 }
 
+void restamp(Build& build, const std::string& file) {
+    if (!build.loaded) return;
+    const std::vector<std::string>& watched = build.loaded->watched;
+    for (size_t i = 0; i < watched.size() && i < build.stamps.size(); ++i)
+        if (watched[i] == file) build.stamps[i] = stamp_of(file);
+}
+
 bool changed_and_settled(Build& build, DWORD now) {
     const std::vector<FileStamp> stamp = stamps(build);
     if (stamp == build.stamps) return false;

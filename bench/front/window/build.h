@@ -101,6 +101,10 @@ void carry_over(const Loaded& old, Loaded& fresh);
 // those given.
 std::vector<FileStamp> stamps(const Build& build);
 
+// The watch takes `file` as it is now for loaded: the window wrote it itself
+// and shows what it wrote.
+void restamp(Build& build, const std::string& file);
+
 // Whether the watched files changed since the last load and have kept still
 // long enough since (a file being written is not loaded half-way).
 bool changed_and_settled(Build& build, DWORD now);

@@ -12,12 +12,15 @@ namespace {
 // The build loaded again. Its error, if it fails, is shown over the last good
 // build; a start-up routine that never returned ends the window.
 void reload_view(View& view) {
+    const std::vector<LineEdit> unsaved = unsaved_edits(view);
+    const std::string old_base = view.placing.base;
     try {
         reload(view.build);
         view.error = first_stopped(*view.build.loaded);
         list_variables(view.variables, *view.build.loaded);
         view.hover = {};
-        fit_window(view.window, view.viewport, view.build.loaded.get(), view.variables.list.size());
+        carry_placing(view, unsaved, old_base);
+        share_client(view.window, view.viewport, view.build.loaded.get());
     } catch (const std::exception& error) {
         view.error = view_error(error.what());
         if (view.err) *view.err << view.error << std::endl;
@@ -37,7 +40,9 @@ void reload_view(View& view) {
 bool open_view(View& view, const Options& options, std::ostream& err) {
     view.build.source = {.path = options.module, .names = options.gauges, .cfg_path = options.cfg,
                          .window_name = options.window};
-    view.viewport.zoom = options.zoom;
+    view.viewport.fit = !options.zoom;
+    view.viewport.zoom = options.zoom.value_or(1);
+    if (!options.cfg.empty()) view.viewport.page = Page::gauges;
     view.clock.updates_per_key = options.updates_per_key;
     view.state.path = options.state;
     view.saving.path = options.save;
@@ -59,6 +64,7 @@ bool open_view(View& view, const Options& options, std::ostream& err) {
         return false;
     }
     list_variables(view.variables, *view.build.loaded);
+    start_placing(view);
     view.err = &err;
     return true;
 }
@@ -95,9 +101,14 @@ void input_done(View& view, bool updates) {
 
 void tick(View& view) {
     if (changed_and_settled(view.build, GetTickCount())) {
-        reload_view(view);
-        if (view.stuck) return;
-        input_done(view);
+        const bool told = view.placing.disk_changed;
+        if (!may_reload(view)) {
+            if (!told) input_done(view, false);  // says why not
+        } else {
+            reload_view(view);
+            if (view.stuck) return;
+            input_done(view);
+        }
     }
     if (view.clock.updates_per_key) return;
     const int count = updates_due(view.clock);
