@@ -34,14 +34,10 @@ fi
 
 # The panel at the bench's moment in flight, and the shipped short flight as an
 # animation of the gauges that move in it: every third update, so 6 frames a
-# second, 17/100 s apart (ImageMagick's memory limit keeps the frames few).
+# second at the flight's own pace, which keeps the file small.
 writes docs/panel.png && bench panel $module -o docs/panel.png
-if writes docs/replay.gif; then
-    frames=$(mktemp -d)
-    bench replay $module bench/flight.csv -o "$frames" --every 3 --gauges Airspeed oiltemp Radtemp brake fuel0 vaskfuel
-    convert -delay 17 -loop 0 "$frames"/frame-*.png -layers Optimize docs/replay.gif
-    rm -rf "$frames"
-fi
+writes docs/replay.gif && bench replay $module bench/flight.csv -o docs/replay.gif --every 3 \
+    --gauges Airspeed oiltemp Radtemp brake fuel0 vaskfuel
 
 shot airspeed-130kn Airspeed --set $airspeed_token=130
 shot airspeed-420kn Airspeed --set $airspeed_token=420

@@ -363,11 +363,15 @@ int run_replay(const Options& options, std::ostream& out, std::ostream& err, Win
     const Timeline timeline = load_timeline(options.flight);
     start_values(options, module, true, err);
     err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
+    const auto started = std::chrono::steady_clock::now();
     const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every, &err);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string where = written.animation.empty() ? ", " + written.first + " to " + written.last
+                                                        : " to " + written.animation;
     char line[512];
-    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s, %s to %s\n",
+    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s%s in %.2f s, %.0f frames a second\n",
                   options.flight.c_str(), timeline.end - timeline.start, written.updates, updates_per_second,
-                  written.frames, written.frames == 1 ? "" : "s", written.first.c_str(), written.last.c_str());
+                  written.frames, written.frames == 1 ? "" : "s", where.c_str(), seconds, written.frames / std::max(seconds, 1e-6));
     out << line;
     return 0;
 }

@@ -286,14 +286,19 @@ struct Table {
             {.name = "replay",
              .summary = "plays a flight on a panel and writes its frames as pictures",
              .about = "Plays a flight on a panel at 18 updates a second, each needle moving at most its travel per "
-                      "update, and writes every N-th update as DIR/frame-0000.png, DIR/frame-0001.png, ...\n"
+                      "update, and writes every N-th update as DIR/frame-0000.png, DIR/frame-0001.png, ..., or all of "
+                      "them as one animated FILE.gif or FILE.png (APNG) at the flight's own pace.\n"
                       "The flight is a CSV timeline: a header t,TOKEN,TOKEN... (seconds, then one token per column, "
                       "optionally with a unit: 61 mph), then rows of seconds and values; a variable moves linearly "
                       "between the rows that give it a value.",
              .examples = {"gaugebench replay Brenik.gau flight.csv -o frames --every 3",
+                          "gaugebench replay Brenik.gau flight.csv -o flight.gif --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake"}});
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
-        replay->add_option("-o", options.output, "writes the frames into DIR (made if missing)")->type_name("DIR");
+        replay->add_option("-o", options.output,
+                           "writes the frames into DIR (made if missing); a name ending in .gif or .png: one "
+                           "animation")
+            ->type_name("DIR");
         replay->add_option("--gauges", options.gauges, "shows only these gauges (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
         start(replay, true);

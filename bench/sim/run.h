@@ -56,6 +56,9 @@ int settle(GaugeRun& run, int limit = most_updates);
 // NaN shows frame 0.
 int icon_frame(const IconElement& icon, double value);
 
+// The bitmap an element shows: its picture, or an icon's frame.
+uint32_t picture_id(const ElementState& state);
+
 // Draws the elements of the run whose index `include` accepts (all by
 // default) over `canvas`, at offset (ox, oy).
 void draw(const GaugeRun& run, Pictures& pictures, Image& canvas, int ox = 0, int oy = 0,
