@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/designer/panel_window.h"
 #include "bench/sim/module_values.h"
 
 namespace bench {
@@ -22,6 +23,10 @@ struct CfgPicture {
     int scale = 1;
     StartValues start;  // the variables the gauges are drawn at
 };
+
+// Prints the findings of laying the window out, after those of reading the
+// file when `reading`; true when one of them is an error.
+bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::ostream& err);
 
 int draw_cfg_windows(const CfgPicture& options, std::ostream& out, std::ostream& err);
 

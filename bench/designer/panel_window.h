@@ -71,8 +71,10 @@ void settle_runs(std::vector<GaugeRun>& runs);
 // line's numbers change.
 void place_from_line(PlacedGauge& placed);
 
-// Draws the window as its gauges stand now.
+// Draws the window as its gauges stand now; or as `runs` (in place of
+// layout.runs, alike but for where their needles stand) have them.
 Image draw_window(const WindowLayout& layout, Pictures& pictures);
+Image draw_window(const WindowLayout& layout, const std::vector<GaugeRun>& runs, Pictures& pictures);
 
 // The gauge drawn live under picture pixel (px, py), the topmost one, and the
 // point of its own coordinates there.

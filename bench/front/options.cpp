@@ -280,10 +280,13 @@ struct Table {
                       "them as one animated FILE.gif or FILE.png (APNG) at the flight's own pace.\n"
                       "The flight is a CSV timeline: a header t,TOKEN,TOKEN... (seconds, then one token per column, "
                       "optionally with a unit: 61 mph), then rows of seconds and values; a variable moves linearly "
-                      "between the rows that give it a value.",
+                      "between the rows that give it a value.\n"
+                      "With --cfg, plays it on a window of the aircraft's panel.cfg instead, each frame the window's "
+                      "picture as panel --cfg draws it.",
              .examples = {"gaugebench replay Brenik.gau flight.csv -o frames --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o flight.gif --every 3",
-                          "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake"}});
+                          "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake",
+                          "gaugebench replay Brenik.gau flight.csv --cfg panel.cfg --window Window01 -o flight.gif"}});
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
         replay->add_option("-o", options.output,
                            "writes the frames into DIR (made if missing); a name ending in .gif or .png: one "
@@ -291,6 +294,7 @@ struct Table {
             ->type_name("DIR");
         replay->add_option("--gauges", options.gauges, "shows only these gauges (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
+        cfg(replay, true);
         start(replay, true);
 
         CLI::App* view = command(
