@@ -317,8 +317,10 @@ struct Table {
                       {"F", "1:1, and back to the gauges fitted"},
                       {"H, Tab", "hides the pane; turns its page (with --cfg)"},
                       {"F1, ?", "lists every key of the window"},
-                      {"A", "outlines the mouse areas with their labels"},
+                      {"A", "outlines the mouse areas; their labels where they fit, from 2x zoom"},
                       {"S", "saves the values (see --save)"},
+                      {"Space, R", "with --replay: pauses and plays the flight; plays it again (also Home)"},
+                      {"[ ], PageUp/Down", "with --replay: one update back or on (pausing it); 5 seconds back or on"},
                       {"Escape", "closes the window"}},
              .examples = {"gaugebench view Brenik.gau", "gaugebench view Brenik.gau Airspeed brake --zoom 2",
                           "gaugebench view Brenik.gau --cfg panel.cfg --replay flight.csv"}});
@@ -331,7 +333,7 @@ struct Table {
                                                      "holds its last values")
             ->type_name("FLIGHT.csv");
         view->add_option("--save", options.save, "saves the values to FILE on key S, as --values reads them "
-                                                 "(default: view.values)")
+                                                 "(default: view.values beside the panel.cfg, else the module)")
             ->type_name("FILE");
         view->add_option("--updates-per-key", raw.updates_per_key,
                          "for tests: exactly N updates after each key, click or reload instead of 18 a second")
