@@ -1,6 +1,6 @@
 #!/bin/sh
 # Fuzzes the bench's readers: scripts/fuzz.sh TARGET|all [SECONDS]
-# TARGET: number, values, timeline, panel_cfg or bmp; SECONDS per target
+# TARGET: number, values, timeline, panel_cfg, bmp, pe or records; SECONDS per target
 # (default 60). Builds the fuzz preset (clang, libFuzzer, address and
 # undefined-behaviour sanitizers), runs each target from its committed seeds
 # (tests/fuzz/seeds/TARGET) and prints its executions. What it learns goes to
@@ -8,12 +8,12 @@
 # fix it, and add it as a case of the unit tests (tests/core) and as a seed.
 set -eu
 cd "$(dirname "$0")/.."
-targets="number values timeline panel_cfg bmp"
+targets="number values timeline panel_cfg bmp pe records"
 which="${1:-all}"
 seconds="${2:-60}"
 [ "$which" = all ] || targets="$which"
 for target in $targets; do
-    [ -f "tests/fuzz/${target}_fuzz.cpp" ] || { echo "fuzz.sh: no target $target (give one of: number values timeline panel_cfg bmp, or all)" >&2; exit 2; }
+    [ -f "tests/fuzz/${target}_fuzz.cpp" ] || { echo "fuzz.sh: no target $target (give one of: number values timeline panel_cfg bmp pe records, or all)" >&2; exit 2; }
 done
 scripts/setup-debian.sh
 cmake --preset fuzz >/dev/null
