@@ -286,7 +286,7 @@ struct Table {
              .examples = {"gaugebench replay Brenik.gau flight.csv -o frames --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o flight.gif --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake",
-                          "gaugebench replay Brenik.gau flight.csv --cfg panel.cfg --window Window01 -o flight.gif"}});
+                          "gaugebench replay Brenik.gau flight.csv --cfg panel.cfg -o flight.gif"}});
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
         replay->add_option("-o", options.output,
                            "writes the frames into DIR (made if missing); a name ending in .gif or .png: one "
