@@ -206,6 +206,64 @@ TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
     bench::service_log().clear();
 }
 
+// With --cfg the frames are the panel.cfg's window: its picture's size, the
+// background and boxes standing, this module's needles moving.
+TEST_F(Replay, CommandPlaysTheFlightOnAPanelCfgWindow) {
+    const std::string base = temp_base("replay-cfg");
+    const std::string csv = base + ".csv", dir = base + "-frames";
+    const std::string cfg = BRENIK_SOURCE_DIR "/docs/designer/panel.cfg";
+    auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
+        std::ostringstream o, e;
+        const int code = bench::run_command(args, o, e);
+        out = o.str(), err = e.str();
+        return code;
+    };
+    std::string out, err;
+    std::ofstream(csv) << "t,61 mph\n0,0\n1,200\n";
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run({"replay", module_path(), csv, "--cfg", cfg, "--window", "Window00", "-o", dir, "--every", "6"}, out, err), 0)
+        << err;
+    EXPECT_TRUE(contains(out, ": 1.0 s, 19 updates at 18 a second; wrote 4 frames, " + dir)) << out;
+    int w0 = 0, h0 = 0, n = 0, w1 = 0, h1 = 0;
+    unsigned char* first = stbi_load((dir + "/frame-0000.png").c_str(), &w0, &h0, &n, 3);
+    unsigned char* last = stbi_load((dir + "/frame-0003.png").c_str(), &w1, &h1, &n, 3);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(std::pair(w0, h0), std::pair(640, 400)) << "the background's size, no band above it";
+    EXPECT_EQ(std::pair(w1, h1), std::pair(640, 400));
+    // The airspeed gauge (gauge00 at 20,25 of 800 x 500, 156 units wide) moves;
+    // the other module's box (gauge08) stands.
+    auto differs = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (std::memcmp(first + (size_t(y) * w0 + x0) * 3, last + (size_t(y) * w0 + x0) * 3, size_t(x1 - x0) * 3)) return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(16, 20, 16 + 124, 20 + 124)) << "the airspeed needle moved";
+    EXPECT_FALSE(differs(504, 232, 504 + 112, 232 + 112)) << "the other module's box stands";
+    stbi_image_free(first);
+    stbi_image_free(last);
+    std::filesystem::remove_all(dir);
+
+    // Refused before anything is written.
+    const struct {
+        std::vector<std::string> extra;
+        std::string said;
+    } refusals[] = {
+        {{"--cfg", cfg, "--window", "Window07"}, "Window07"},
+        {{"--cfg", cfg, "--gauges", "Airspeed"}, "the panel.cfg says which gauges are shown"},
+        {{"--window", "Window00"}, "give it with --cfg PANEL.CFG"},
+    };
+    for (const auto& refusal : refusals) {
+        std::vector<std::string> args{"replay", module_path(), csv, "-o", dir};
+        args.insert(args.end(), refusal.extra.begin(), refusal.extra.end());
+        EXPECT_NE(run(args, out, err), 0) << refusal.said;
+        EXPECT_TRUE(contains(err, refusal.said)) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir)) << refusal.said;
+    }
+    std::filesystem::remove(csv);
+    bench::sim_vars().clear();
+    bench::service_log().clear();
+}
+
 // The shipped flight moves every variable the module reads (its shape is
 // tested natively, in tests/core/timeline_test.cpp).
 TEST_F(Replay, ShippedFlightMovesEveryTokenTheModuleReads) {

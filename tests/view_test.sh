@@ -11,7 +11,8 @@
 # - S saves the values as --values reads them; A outlines the mouse areas;
 # - Escape closes the window cleanly;
 # - without the test flag the needle gets there too, at 18 updates a second;
-# - --replay plays a flight through its last row and holds its values;
+# - --replay plays a flight through its last row and holds its values; its
+#   keys pause, restart, step and seek it;
 # - a dropped panel.cfg opens the window on the panel window it lays out,
 #   with every module its lines name that is found, a faulty gauge stopped;
 # - on a 1024 x 768 screen an 800 x 600 panel.cfg shows whole; a gauge dragged
@@ -342,8 +343,23 @@ wait_for '^replay 19$'
 wait_for '^var 61 100$'
 window=$(xdotool search --sync --name "gaugebench view")
 xdotool windowfocus --sync "$window"
+# Paused (Space), started again (R), stepped (]) and sought (PageDown).
+xdotool key space
+wait_for '^replay-at 1 paused$'
+xdotool key r
+wait_for '^replay-at 0 paused$'
+wait_for '^var 61 0$'
+xdotool key bracketright
+wait_for '^replay-at 0.0555556 paused$'
+xdotool key Next
+wait_for '^replay-at 1 paused$'
+wait_for '^var 61 100$'
+# Without --save, S saves beside the module.
+xdotool key s
+wait_for "^saved $work/view.values\$"
+grep -q '^61=100 ' "$work/view.values" || fail "the values saved beside the module: $(cat "$work/view.values")"
 close_window "the window replaying a flight"
-echo "view_test: a flight replayed to its end, its last value held"
+echo "view_test: a flight replayed to its end, its last value held; paused, started again, stepped and sought"
 
 # ---- a dropped panel.cfg ----------------------------------------------------
 # gaugebench with a panel.cfg as its one file finds the module beside it (in

@@ -25,8 +25,8 @@ std::string beside(const std::string& path, const std::string& section) {
     return path.substr(0, cut) + "-" + section + path.substr(cut);
 }
 
-// Prints the findings of laying the window out, after those of reading the
-// file when `reading`; true when one of them is an error.
+}  // namespace
+
 bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::ostream& err) {
     bool failed = false;
     const std::vector<Finding> none;
@@ -37,6 +37,8 @@ bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::
         }
     return failed;
 }
+
+namespace {
 
 // The first module the panel.cfg's gauge lines name that is found.
 std::string module_for(const PanelCfg& cfg, const std::string& program_folder) {

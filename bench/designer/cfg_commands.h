@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/designer/panel_window.h"
 #include "bench/sim/module_values.h"
 
 namespace bench {
@@ -24,6 +25,10 @@ struct CfgPicture {
     int scale = 1;
     StartValues start;  // the variables the gauges are drawn at
 };
+
+// Prints the findings of laying the window out, after those of reading the
+// file when `reading`; true when one of them is an error.
+bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::ostream& err);
 
 // Every module the gauge lines name is loaded (panel_modules.h); a gauge
 // whose routines fail is drawn framed as stopped, its error printed, and the

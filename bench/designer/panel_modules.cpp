@@ -133,7 +133,9 @@ std::optional<std::string> find_module(const std::string& module_path, const std
     return std::nullopt;
 }
 
-PanelModule::~PanelModule() { unload_module(module); }
+PanelModule::~PanelModule() {
+    if (owned) unload_module(module);
+}
 
 PanelModule* PanelModules::given() const { return with_given ? modules.front().get() : nullptr; }
 
@@ -154,6 +156,19 @@ PanelModules load_given_module(const std::string& path, const ModuleLoader& load
     given->module = load(path);
     set.known.push_back(given->name);
     set.modules.push_back(std::move(given));
+    set.with_given = true;
+    return set;
+}
+
+PanelModules lent_module(const Module& module) {
+    PanelModules set;
+    auto lent = std::make_unique<PanelModule>();
+    lent->name = module_name(module.path);
+    lent->written = lent->file = module.path;
+    lent->module = module;
+    lent->owned = false;
+    set.known.push_back(lent->name);
+    set.modules.push_back(std::move(lent));
     set.with_given = true;
     return set;
 }

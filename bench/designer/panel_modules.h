@@ -64,12 +64,13 @@ struct PanelModule {
     Module module;        // loaded when module.handle is set
     Pictures pictures{.module = &module, .bitmaps = {}};
     std::vector<std::string> spellings;  // the lines' modules that name it, in lower case, '/' between parts
+    bool owned = true;                   // unloaded with it; false: lent by its caller
     bool loaded() const { return module.handle != nullptr; }
 
     PanelModule() = default;
     PanelModule(const PanelModule&) = delete;
     PanelModule& operator=(const PanelModule&) = delete;
-    ~PanelModule();  // unloads it
+    ~PanelModule();  // unloads it when owned
 };
 
 struct PanelModules {
@@ -90,6 +91,10 @@ using ModuleLoader = std::function<Module(const std::string& path)>;
 // Only the module given, loaded: for what shows no panel.cfg.
 PanelModules load_given_module(const std::string& path,
                                const ModuleLoader& load = [](const std::string& file) { return load_module(file); });
+
+// Only a module the caller loaded and keeps, lent: for what lays out its
+// gauges alone, the others as boxes.
+PanelModules lent_module(const Module& module);
 
 // Finds and loads every module the panel.cfg's lines name, the given one
 // first. The given module's faults throw Error, as every command's do; another

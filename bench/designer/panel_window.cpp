@@ -203,7 +203,9 @@ bool same_state(const GaugeRun& a, const GaugeRun& b) {
 
 }  // namespace
 
-Image draw_window(const WindowLayout& layout) {
+Image draw_window(const WindowLayout& layout) { return draw_window(layout, layout.runs); }
+
+Image draw_window(const WindowLayout& layout, const std::vector<GaugeRun>& runs) {
     Image canvas(layout.width, layout.height, opaque(layout.colour.value_or(panel_colour)));
     // Each gauge drawn once for every state it stands in, and stretched once
     // for every scale and fraction of a pixel it is placed at, however often
@@ -227,7 +229,7 @@ Image draw_window(const WindowLayout& layout) {
     for (const PlacedGauge& placed : layout.gauges) {
         if (placed.run >= 0) {
             const Placement at = layout.placement(placed);
-            const Image& image = own(layout.runs[size_t(placed.run)], placed.module->pictures);
+            const Image& image = own(runs[size_t(placed.run)], placed.module->pictures);
             const double left = at.x - placed.frame.origin.x * at.kx, top = at.y - placed.frame.origin.y * at.ky;
             const int x0 = to_pixel(std::floor(left)), y0 = to_pixel(std::floor(top));
             const double fx = left - std::floor(left), fy = top - std::floor(top);

@@ -76,8 +76,10 @@ std::vector<std::string> settle_runs(std::vector<GaugeRun>& runs);
 // line's numbers change.
 void place_from_line(PlacedGauge& placed);
 
-// Draws the window as its gauges stand now.
+// Draws the window as its gauges stand now; or as `runs` (in place of
+// layout.runs, alike but for where their needles stand) have them.
 Image draw_window(const WindowLayout& layout);
+Image draw_window(const WindowLayout& layout, const std::vector<GaugeRun>& runs);
 
 // Frames each run whose `stopped` entry holds an error: a red frame over it
 // and the word STOPPED.

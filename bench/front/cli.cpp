@@ -11,6 +11,7 @@
 #include "bench/core/catalogue.h"
 #include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/designer/panel_replay.h"
 #include "bench/designer/place.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
@@ -364,7 +365,12 @@ int run_replay(const Options& options, std::ostream& out, std::ostream& err, Win
     start_values(options, module, true, err);
     err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
     const auto started = std::chrono::steady_clock::now();
-    const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every, &err);
+    const ReplayWritten written =
+        options.cfg.empty()
+            ? write_replay(module, timeline, chosen, options.output, options.every, &err)
+            : write_window_replay(
+                  module, timeline,
+                  {.cfg = options.cfg, .window = options.window, .output = options.output, .every = options.every}, err);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string where = written.animation.empty() ? ", " + written.first + " to " + written.last
                                                         : " to " + written.animation;

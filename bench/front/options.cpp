@@ -290,10 +290,13 @@ struct Table {
                       "them as one animated FILE.gif or FILE.png (APNG) at the flight's own pace.\n"
                       "The flight is a CSV timeline: a header t,TOKEN,TOKEN... (seconds, then one token per column, "
                       "optionally with a unit: 61 mph), then rows of seconds and values; a variable moves linearly "
-                      "between the rows that give it a value.",
+                      "between the rows that give it a value.\n"
+                      "With --cfg, plays it on a window of the aircraft's panel.cfg instead, each frame the window's "
+                      "picture as panel --cfg draws it.",
              .examples = {"gaugebench replay Brenik.gau flight.csv -o frames --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o flight.gif --every 3",
-                          "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake"}});
+                          "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake",
+                          "gaugebench replay Brenik.gau flight.csv --cfg panel.cfg -o flight.gif"}});
         replay->add_option("FLIGHT", options.flight, "the flight, e.g. bench/flight.csv")->required()->type_name("");
         replay->add_option("-o", options.output,
                            "writes the frames into DIR (made if missing); a name ending in .gif or .png: one "
@@ -301,6 +304,7 @@ struct Table {
             ->type_name("DIR");
         replay->add_option("--gauges", options.gauges, "shows only these gauges (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
+        cfg(replay, true);
         start(replay, true);
 
         CLI::App* view = command(
@@ -323,8 +327,10 @@ struct Table {
                       {"F", "1:1, and back to the gauges fitted"},
                       {"H, Tab", "hides the pane; turns its page (with --cfg)"},
                       {"F1, ?", "lists every key of the window"},
-                      {"A", "outlines the mouse areas with their labels"},
+                      {"A", "outlines the mouse areas; their labels where they fit, from 2x zoom"},
                       {"S", "saves the values (see --save)"},
+                      {"Space, R", "with --replay: pauses and plays the flight; plays it again (also Home)"},
+                      {"[ ], PageUp/Down", "with --replay: one update back or on (pausing it); 5 seconds back or on"},
                       {"Escape", "closes the window"}},
              .examples = {"gaugebench view Brenik.gau", "gaugebench view Brenik.gau Airspeed brake --zoom 2",
                           "gaugebench view Brenik.gau --cfg panel.cfg --replay flight.csv"}});
@@ -337,7 +343,7 @@ struct Table {
                                                      "holds its last values")
             ->type_name("FLIGHT.csv");
         view->add_option("--save", options.save, "saves the values to FILE on key S, as --values reads them "
-                                                 "(default: view.values)")
+                                                 "(default: view.values beside the panel.cfg, else the module)")
             ->type_name("FILE");
         view->add_option("--updates-per-key", raw.updates_per_key,
                          "for tests: exactly N updates after each key, click or reload instead of 18 a second")

@@ -50,7 +50,7 @@ struct Options {
     bool zero = false;                              // --zero: start from zeros, not the shipped flight values
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
-    std::string save = "view.values";               // view --save FILE: where key S writes the values
+    std::string save;                               // view --save FILE: where key S writes the values; none: view.values beside the panel.cfg or module
     std::string other;                              // diff: NEW, the build compared with MODULE
     std::string pictures;                           // diff --pictures DIR
     std::string key;                                // place: the gauge line's key, gaugeNN

@@ -28,6 +28,21 @@ struct ReplayWritten {
     std::string animation;  // the animation written, when one was
 };
 
+// What a replay draws: the runs it plays, and a frame of width x height
+// pixels drawn from a copy of them as they stand at time t. `draw` is called
+// on worker threads at once, each with its own copy, once the pictures of
+// every element it draws have been read.
+struct ReplayScene {
+    std::vector<GaugeRun>* runs = nullptr;
+    int width = 1, height = 1;
+    std::function<Image(const std::vector<GaugeRun>& runs, Pictures& pictures, double t)> draw;
+};
+
+// Plays a timeline on a scene and writes every `every`-th update, the first
+// included, as write_replay below says.
+ReplayWritten write_replay(ReplayScene scene, Pictures& pictures, const Timeline& timeline, const std::string& output,
+                           int every = 1, std::ostream* progress = nullptr, int threads = worker_count());
+
 // Plays a timeline on a panel of the gauges chosen (all when empty) and writes
 // every `every`-th update, the first included: the panel with the time above
 // it. `output` is a folder, made if missing, for DIR/frame-NNNN.png, or one

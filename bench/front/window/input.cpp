@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bench/core/values.h"
@@ -13,6 +15,28 @@ namespace bench {
 namespace {
 
 constexpr size_t longest_typed = 32;
+constexpr double seek_seconds = 5;  // PageUp, PageDown
+
+// ---- the replay ------------------------------------------------------------
+
+// The replay's keys: Space pauses and plays, R and Home start it again
+// (paused, it waits there), [ and ] step one update (pausing it), PageUp and
+// PageDown seek 5 s. Nothing without a flight.
+After replay_key(View& view, int key) {
+    Clock& clock = view.clock;
+    if (!clock.replay) return After::nothing;
+    const long long seek = std::lround(seek_seconds * updates_per_second);
+    switch (key) {
+        case ' ': clock.paused = !clock.paused; break;
+        case VK_HOME: seek_replay(clock, 0); break;
+        case '[': clock.paused = true, seek_replay(clock, clock.replay_updates - 1); break;
+        case ']': clock.paused = true, seek_replay(clock, clock.replay_updates + 1); break;
+        case VK_PRIOR: seek_replay(clock, clock.replay_updates - seek); break;
+        case VK_NEXT: seek_replay(clock, clock.replay_updates + seek); break;
+        default: return After::nothing;
+    }
+    return After::update;
+}
 
 // ---- the variables ---------------------------------------------------------
 
@@ -41,6 +65,14 @@ void pick(Variables& variables, int by) {
     variables.typing.clear();
 }
 
+// A value converted from the unit typed, to the shortest decimal of 15
+// digits: 75 C is kept (and saved) as 662.67 R, not 662.6700000000001.
+double as_typed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return std::strtod(text, nullptr);
+}
+
 // Enter: the value typed, in the variable's unit or another of its units. A
 // value that cannot be read is shown as the error; the command line's errors
 // stay.
@@ -48,7 +80,7 @@ void commit_typing(Variables& variables, std::string& error) {
     const Listed* variable = selected_variable(variables);
     if (!variable || variables.typing.empty()) return;
     try {
-        set_var(variable->token, parse_value(variable->token, variables.typing));
+        set_var(variable->token, as_typed(parse_value(variable->token, variables.typing)));
         if (error.rfind("gaugebench", 0) != 0) error.clear();
     } catch (const std::exception& failure) {
         error = std::string(variable_name(variable->token)) + ": " + failure.what();
@@ -62,7 +94,7 @@ void save(View& view) {
     for (const Listed& variable : view.variables.list) set.set(variable.token, value_of(variable.token));
     try {
         save_values(view.saving.path, set, "saved by gaugebench view from " + view.build.source.path);
-        view.saving.said = "Saved " + std::to_string(set.values.size()) + " values to " + view.saving.path + " (S).";
+        view.saving.said = "Saved " + std::to_string(set.values.size()) + " values to " + shown_path(view.saving.path) + " (S).";
     } catch (const std::exception& error) {
         view.saving.said.clear();
         view.error = view_error(error.what());
@@ -141,8 +173,12 @@ std::span<const KeyHelp> key_help() {
                    "file kept as .bak); once more to write over a file changed on disk"},
         {"0-9 . - Enter", "a value for the variable picked, in either unit (75 C, 150 mph); the wheel over the list "
                           "changes it by 1 (Shift 10)"},
-        {"A", "outlines the mouse areas with their labels"},
+        {"A", "outlines the mouse areas; their labels where they fit, from 2x zoom"},
         {"S", "saves the variables' values, as --values reads them"},
+        {"Space", "with --replay: pauses the flight, and plays it on"},
+        {"R, Home", "with --replay: plays the flight again from its start"},
+        {"[ ]", "with --replay: one update back, forward (pausing it)"},
+        {"PageUp, PageDown", "with --replay: 5 s back, forward"},
     };
     return keys;
 }
@@ -209,6 +245,9 @@ After key_down(View& view, WPARAM key) {
             change_selected(variables, step_for_keys());
             return After::update;
         case VK_RETURN: commit_typing(variables, view.error); return After::update;
+        case VK_HOME:
+        case VK_PRIOR:
+        case VK_NEXT: return replay_key(view, int(key));
         case VK_BACK:
             if (!variables.typing.empty()) variables.typing.pop_back();
             return After::show;
@@ -240,6 +279,11 @@ After character(View& view, char c) {
                 view.placing.on = !view.placing.on;
                 return After::show;
             case '?': view.help = !view.help; return After::show;
+            case 'r':
+            case 'R': return replay_key(view, VK_HOME);
+            case ' ':
+            case '[':
+            case ']': return replay_key(view, c);
             default: break;
         }
     }

@@ -21,6 +21,11 @@ constexpr UINT tick_ms = 10;  // timer period; updates are counted against the c
 
 View* the_view = nullptr;
 
+// Closing ends the message loop and leaves the window to go with the
+// program, which ends at once: destroying it first takes seconds under Wine
+// without a window manager, which waits for the window's withdrawal.
+void close_window() { PostQuitMessage(0); }
+
 // Does what an input left to do; the message's result.
 LRESULT respond(View& view, After after, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (after) {
@@ -32,7 +37,7 @@ LRESULT respond(View& view, After after, HWND window, UINT message, WPARAM wpara
             break;
         case After::show: input_done(view, false); break;
         case After::update: input_done(view); break;
-        case After::close: DestroyWindow(window); break;
+        case After::close: close_window(); break;
         case After::pass: return DefWindowProcA(window, message, wparam, lparam);
     }
     return 0;
@@ -107,7 +112,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         case WM_KEYDOWN: return done(key_down(*view, wparam));
         case WM_CHAR: return done(character(*view, char(wparam)));
         case WM_CLOSE:
-            if (may_close(*view)) DestroyWindow(window);
+            if (may_close(*view)) close_window();
             else done(After::show);
             return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;

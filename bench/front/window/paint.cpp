@@ -71,7 +71,8 @@ void outline(Image& sheet, int x0, int y0, int x1, int y1, uint32_t rgb) {
     for (int y = y0; y <= y1; ++y) dot(x0, y), dot(x1, y);
 }
 
-// Key A: each active mouse area's box outlined on the picture, its label inside.
+// Key A: each active mouse area's box outlined on the picture (the labels
+// are drawn over the screen, draw_area_labels).
 void draw_outlines(const Loaded& loaded, Image& sheet) {
     for (size_t g = 0; g < loaded.areas.size(); ++g) {
         const std::optional<Spot> spot = spot_of(loaded, g);
@@ -79,11 +80,9 @@ void draw_outlines(const Loaded& loaded, Image& sheet) {
         const auto [ox, oy, kx, ky, w, h] = *spot;
         for (const AreaLabel& area : loaded.areas[g]) {
             const MouseBox& box = area.area->box;
-            const int x0 = int(std::lround(ox + box.x * kx)), y0 = int(std::lround(oy + box.y * ky));
-            outline(sheet, x0, y0, int(std::lround(ox + (box.x + box.width) * kx)) - 1,
+            outline(sheet, int(std::lround(ox + box.x * kx)), int(std::lround(oy + box.y * ky)),
+                    int(std::lround(ox + (box.x + box.width) * kx)) - 1,
                     int(std::lround(oy + (box.y + box.height) * ky)) - 1, area_colour);
-            draw_text(sheet, x0 + 2, y0 + 2, area.label.empty() ? "row " + std::to_string(area.row) : area.label,
-                      area_colour);
         }
     }
 }
@@ -345,14 +344,19 @@ void draw_events(Pane& pane, const Events& events) {
     skip_line(pane);
 }
 
-void draw_replay(Pane& pane, const Timeline& flight, long long updates) {
-    const bool playing = updates < update_count(flight);
+// "Replay 12.3 of 60.0 s, paused (Space plays)".
+std::string replay_line(const Clock& clock) {
+    const std::string state = replay_state(clock);
     char text[256];
-    std::snprintf(text, sizeof text,
-                  playing ? "Replaying %s: t = %.1f s of %.1f s" : "Replayed %s (%.1f s of %.1f s); its last values hold",
-                  flight.source.c_str(), playing ? update_time(flight, int(updates)) - flight.start : flight.end - flight.start,
-                  flight.end - flight.start);
-    line(pane, text);
+    std::snprintf(text, sizeof text, "Replay %.1f of %.1f s, %s (%s)", replay_time(clock),
+                  clock.replay->end - clock.replay->start, state.c_str(),
+                  state == "playing" ? "Space pauses" : state == "paused" ? "Space plays" : "R again");
+    return text;
+}
+
+void draw_replay(Pane& pane, const Clock& clock) {
+    line(pane, clock.replay->source + ": " + replay_line(clock) +
+                   (replay_state(clock) == "ended" ? "; its last values hold" : ""));
 }
 
 // The mouse area under the pointer: its gauge, label or row, box and cursor.
@@ -386,7 +390,7 @@ void draw_status(Pane& pane, const View& view) {
                   view.build.loads == 1 ? "" : "s");
     line(pane, text);
     if (!view.saving.said.empty()) line(pane, view.saving.said);
-    if (view.clock.replay) draw_replay(pane, *view.clock.replay, view.clock.replay_updates);
+    if (view.clock.replay) draw_replay(pane, view.clock);
     if (view.hover.area) draw_hover(pane, *view.build.loaded, view.hover);
     if (view.build.loaded) draw_stopped_list(pane, *view.build.loaded);
 }
@@ -526,6 +530,7 @@ void draw_status_bar(HDC dc, const View& view, const RECT& area) {
                       view.placing.on ? "ON" : "off");
         first += text;
     }
+    if (view.clock.replay) first += "   |   " + replay_line(view.clock);
     SetTextColor(dc, text_colour);
     TextOutA(dc, area.left + text_margin, area.top + 3, first.c_str(), int(first.size()));
     std::string second = left_button_rule(view);
@@ -544,6 +549,32 @@ void draw_status_bar(HDC dc, const View& view, const RECT& area) {
     SelectObject(dc, old_font);
 }
 
+// Key A: each area's label in its box, in the screen's own small text, where
+// the zoom makes the box large enough to hold it beside the face's own
+// lettering: from 2x, and only when it fits. At 1:1 the pane names the area
+// under the pointer instead.
+void draw_area_labels(HDC dc, const View& view) {
+    const Viewport& viewport = view.viewport;
+    const Loaded& loaded = *view.build.loaded;
+    if (!viewport.outlines || viewport.zoom < 2) return;
+    SetTextColor(dc, RGB(area_colour >> 16, (area_colour >> 8) & 0xff, area_colour & 0xff));
+    for (size_t g = 0; g < loaded.areas.size(); ++g) {
+        const std::optional<Spot> spot = spot_of(loaded, g);
+        if (!spot) continue;
+        for (const AreaLabel& area : loaded.areas[g]) {
+            const MouseBox& box = area.area->box;
+            const std::string label = area.label.empty() ? "row " + std::to_string(area.row) : area.label;
+            const double x0 = (spot->x + box.x * spot->kx) * viewport.zoom - viewport.pan_x;
+            const double y0 = (spot->y + box.y * spot->ky) * viewport.zoom - viewport.pan_y;
+            SIZE extent{};
+            GetTextExtentPoint32A(dc, label.c_str(), int(label.size()), &extent);
+            if (extent.cx + 6 > box.width * spot->kx * viewport.zoom || extent.cy + 4 > box.height * spot->ky * viewport.zoom)
+                continue;
+            TextOutA(dc, int(std::lround(x0)) + 3, int(std::lround(y0)) + 2, label.c_str(), int(label.size()));
+        }
+    }
+}
+
 }  // namespace
 
 void paint(const View& view, HDC target, const RECT& client) {
@@ -559,6 +590,7 @@ void paint(const View& view, HDC target, const RECT& client) {
         SetBkMode(dc, TRANSPARENT);
         HRGN gauges = CreateRectRgn(0, 0, viewport.width, viewport.height);
         SelectClipRgn(dc, gauges);
+        draw_area_labels(dc, view);
         if (can_place(view)) draw_frames(dc, view);
         draw_pan_hint(dc, view);
         if (can_place(view)) draw_tip(dc, view);

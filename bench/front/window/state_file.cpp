@@ -112,7 +112,9 @@ std::string state_text(const View& view) {
             << " cursor " << view.hover.area->cursor << "\n";
     out << "outlines " << (view.viewport.outlines ? "on" : "off") << "\n";
     if (!view.saving.said.empty()) out << "saved " << view.saving.path << "\n";
-    if (view.clock.replay) out << "replay " << view.clock.replay_updates << "\n";
+    if (view.clock.replay)
+        out << "replay " << view.clock.replay_updates << "\n"
+            << "replay-at " << format_value(replay_time(view.clock)) << " " << replay_state(view.clock) << "\n";
     out << "error " << view.error << "\n";
     if (loaded)
         for (const std::string& error : loaded->stopped)

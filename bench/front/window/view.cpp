@@ -1,5 +1,6 @@
 #include "bench/front/window/view.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "bench/front/cli.h"
@@ -36,6 +37,12 @@ void reload_view(View& view) {
     }
 }
 
+// FILE in the folder of `path`: "a/panel.cfg", "view.values" -> "a/view.values".
+std::string beside(const std::string& path, const std::string& file) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? file : path.substr(0, slash + 1) + file;
+}
+
 }  // namespace
 
 bool open_view(View& view, const Options& options, std::ostream& err) {
@@ -47,7 +54,8 @@ bool open_view(View& view, const Options& options, std::ostream& err) {
     if (!options.cfg.empty()) view.viewport.page = Page::gauges;
     view.clock.updates_per_key = options.updates_per_key;
     view.state.path = options.state;
-    view.saving.path = options.save;
+    view.saving.path = options.save.empty() ? beside(options.cfg.empty() ? options.module : options.cfg, "view.values")
+                                            : options.save;
     remove_stale_copies();
     try {
         view.build.loaded = load(view.build);
@@ -71,10 +79,15 @@ bool open_view(View& view, const Options& options, std::ostream& err) {
     return true;
 }
 
+std::string shown_path(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 std::string window_title(const View& view) {
-    std::string title = "gaugebench view - " + view.build.source.path;
+    std::string title = "gaugebench view - " + shown_path(view.build.source.path);
     if (const WindowLayout* layout = view.build.loaded->layout.get())
-        title += " - " + view.build.source.cfg_path + " [" + layout->window->section + "]";
+        title += " - " + shown_path(view.build.source.cfg_path) + " [" + layout->window->section + "]";
     return title;
 }
 

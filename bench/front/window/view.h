@@ -41,6 +41,8 @@ struct View {
 bool open_view(View& view, const Options& options, std::ostream& err);
 
 // The window's title, and the line saying what it shows.
+// A path as Windows shows it, with backslashes: in the title and messages.
+std::string shown_path(std::string path);
 std::string window_title(const View& view);
 std::string showing_line(const View& view);
 
