@@ -1,11 +1,8 @@
 #include "bench/designer/cfg_commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
-#include <set>
-#include <tuple>
 
 #include "bench/core/bmp_file.h"
 #include "bench/core/files.h"

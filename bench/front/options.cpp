@@ -155,16 +155,19 @@ struct Table {
             ->type_name("TOKEN=VALUE")
             ->allow_extra_args(false);
     }
-    // `windows`: the command shows windows of the panel.cfg (panel, view); otherwise
-    // it checks the file (check).
-    void cfg(CLI::App* sub, bool windows) {
+    // `windows`: the command shows windows of the panel.cfg (panel, view,
+    // replay); otherwise it checks the file (check). `modules`: it loads every
+    // module the panel.cfg names (all but replay, which plays MODULE's alone).
+    void cfg(CLI::App* sub, bool windows, bool modules = true) {
         sub->add_option("--cfg", options.cfg,
-                        windows ? "shows a window of the aircraft's panel.cfg as laid out there: the gauges of every "
-                                  "module it names that is found live and scaled, the others as labelled boxes"
-                                : "checks the aircraft's panel.cfg and every module it names that is found, then runs "
-                                  "the needle check on their gauges at the sizes the panel gives them")
+                        !modules ? "shows a window of the aircraft's panel.cfg as laid out there: this module's gauges "
+                                   "live and scaled, others' as labelled boxes"
+                        : windows ? "shows a window of the aircraft's panel.cfg as laid out there: the gauges of every "
+                                    "module it names that is found live and scaled, the others as labelled boxes"
+                                  : "checks the aircraft's panel.cfg and every module it names that is found, then "
+                                    "runs the needle check on their gauges at the sizes the panel gives them")
             ->type_name("PANEL.CFG");
-        gauges(sub);
+        if (modules) gauges(sub);
         if (!windows) return;
         sub->add_option("--window", options.window, "with --cfg: shows window NAME, e.g. Window01, VCockpit01, 1 or "
                                                     "its title (default: the first [WindowNN])")
@@ -292,7 +295,7 @@ struct Table {
                       "optionally with a unit: 61 mph), then rows of seconds and values; a variable moves linearly "
                       "between the rows that give it a value.\n"
                       "With --cfg, plays it on a window of the aircraft's panel.cfg instead, each frame the window's "
-                      "picture as panel --cfg draws it.",
+                      "picture as panel --cfg draws it, this module's gauges moving, other modules' as boxes.",
              .examples = {"gaugebench replay Brenik.gau flight.csv -o frames --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o flight.gif --every 3",
                           "gaugebench replay Brenik.gau flight.csv -o frames --gauges Airspeed brake",
@@ -304,7 +307,7 @@ struct Table {
             ->type_name("DIR");
         replay->add_option("--gauges", options.gauges, "shows only these gauges (default: all)")->type_name("GAUGE");
         replay->add_option("--every", raw.every, "writes every N-th update, the first included (1-1000)")->type_name("N");
-        cfg(replay, true);
+        cfg(replay, true, false);
         start(replay, true);
 
         CLI::App* view = command(
