@@ -236,6 +236,11 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     const ModuleFile real = open_module(build + "Brenik.gau");
     const uint64_t real_base = base(real);
     const uint32_t image_size = real.image.headers.size_of_image;
+    // What depends on the build itself is read from it, so that the cases
+    // hold for any build of the module.
+    const std::string image_end = hex(image_size);
+    const std::string file_bytes = std::to_string(real.bytes.size());
+    const std::string import_at = hex(real.image.headers.directory(directory_import).rva, 8);
     auto edited = [&](const char* name, const char* rule, const Edit& edit, const std::string& message) {
         list.push_back({name, edited_copy(real, work + name + ".gau", edit), rule, message});
     };
@@ -420,13 +425,13 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     flipped("image_base", "image-base", {set(optional_field(28), 0x10000800)},
             "optional header: ImageBase 0x10000800 is not a multiple of 0x10000");
     flipped("image_base_high", "image-base", {set(optional_field(28), 0xffff0000)},
-            "optional header: ImageBase 0xFFFF0000 and SizeOfImage 0x8B000 run past the 4 GB of addresses");
+            "optional header: ImageBase 0xFFFF0000 and SizeOfImage " + image_end + " run past the 4 GB of addresses");
     flipped("huge_image", "image-size-limit", {set(optional_field(56), 0x7fffffff)},
             "optional header: its image of 2147483647 bytes (SizeOfImage) is larger than the 67108864 the bench lays out");
     flipped("small_image", "image-size", {set(optional_field(56), image_size - 0x1000)},
-            "optional header: SizeOfImage 0x8A000 is not where the last section, .reloc, ends: 0x8B000");
+            "optional header: SizeOfImage " + hex(image_size - 0x1000) + " is not where the last section, .reloc, ends: " + image_end);
     flipped("large_image", "image-size", {set(optional_field(56), image_size + 0x1000)},
-            "optional header: SizeOfImage 0x8C000 is not where the last section, .reloc, ends: 0x8B000");
+            "optional header: SizeOfImage " + hex(image_size + 0x1000) + " is not where the last section, .reloc, ends: " + image_end);
     flipped("unaligned_section", "section-address-aligned", {set(header_field(12, ".data"), 0x4100)},
             "section 4 (.data): VirtualAddress 0x4100 is not a multiple of SectionAlignment 0x1000");
     flipped("overlapping_section", "section-overlap", {set(header_field(12, ".data"), 0x3000)},
@@ -440,15 +445,15 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     flipped("unaligned_raw_data", "section-raw-aligned", {set(header_field(20, ".data"), 0xe01)},
             "section 4 (.data): PointerToRawData 0xE01 is not a multiple of FileAlignment 0x200");
     flipped("raw_data_elsewhere", "section-raw-in-file", {set(header_field(20, ".data"), 0x7ffffe00)},
-            "section 4 (.data): its raw data 0x7FFFFE00-0x80001E00 (PointerToRawData, SizeOfRawData) runs past the end of the "
-            "549888-byte file");
+            "section 4 (.data): its raw data 0x7FFFFE00-0x80001E00 (PointerToRawData, SizeOfRawData) runs past the end of the " +
+            file_bytes + "-byte file");
     flipped("raw_size_past_file", "section-raw-in-file", {set(header_field(16, ".data"), 0x7ffffe00)},
-            "section 4 (.data): its raw data 0xE00-0x80000C00 (PointerToRawData, SizeOfRawData) runs past the end of the "
-            "549888-byte file");
+            "section 4 (.data): its raw data 0xE00-0x80000C00 (PointerToRawData, SizeOfRawData) runs past the end of the " +
+            file_bytes + "-byte file");
     flipped("entry_in_data", "entry-point-in-code", {set(optional_field(16), 0x4000)},
             "optional header: AddressOfEntryPoint 0x4000 lies in section .data, which holds no code");
     flipped("entry_outside", "entry-point-in-code", {set(optional_field(16), 0x7ffffff0)},
-            "optional header: AddressOfEntryPoint 0x7FFFFFF0 lies outside the image, which ends at 0x8B000");
+            "optional header: AddressOfEntryPoint 0x7FFFFFF0 lies outside the image, which ends at " + image_end);
     flipped("entry_in_zeros", "entry-point-in-code", {set(header_field(16, ".text"), 0)},
             "optional header: AddressOfEntryPoint 0x111B lies past section .text's bytes in the file (SizeOfRawData 0x0), where "
             "the image holds zeros");
@@ -462,13 +467,13 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     flipped("far_directory", "directory-inside-image", {set(directory_field(directory_export), 0x7ffffff0)},
             "export table: directory at 0x7FFFFFF0 lies outside the image");
     flipped("long_directory", "directory-inside-image", {set(directory_field(directory_import, 4), image_size)},
-            "import table: directory at 0x000020C8 (0x8B000 bytes) runs past the end of the image at 0x8B000");
+            "import table: directory at " + import_at + " (" + image_end + " bytes) runs past the end of the image at " + image_end);
     flipped("clr_header", "no-clr-header",
             {set(directory_field(directory_clr), 0x2000), set(directory_field(directory_clr, 4), 0x48)},
             "CLR header: directory at 0x00002000 is set, which makes the module managed code to the system");
     flipped("far_certificates", "certificates-in-file",
             {set(directory_field(directory_certificates), 0x7ffffff0), set(directory_field(directory_certificates, 4), 8)},
-            "certificate table: at file offset 0x7FFFFFF0 (0x8 bytes) it lies past the end of the 549888-byte file");
+            "certificate table: at file offset 0x7FFFFFF0 (0x8 bytes) it lies past the end of the " + file_bytes + "-byte file");
     flipped("cut_certificates", "file-truncated",
             {set(directory_field(directory_certificates), uint32_t(real.bytes.size() - 8)),
              set(directory_field(directory_certificates, 4), 16)},
@@ -486,9 +491,9 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     flipped("fixup_type", "relocation-type", {set(relocation(8), 0xa003, 2)},
             "relocation block 1: fixup 1 (at 0x1003) has type 10, not one for 32-bit x86");
     flipped("fixup_past_image", "relocation-target", {set(relocation(0), image_size - 0x1000), set(relocation(8), 0x3ffe, 2)},
-            "relocation block 1: fixup at 0x8AFFE runs past the image (0x8B000)");
+            "relocation block 1: fixup at " + hex(image_size - 2) + " runs past the image (" + image_end + ")");
     flipped("fixup_page_outside", "relocation-target", {set(relocation(0), 0x7ffff000)},
-            "relocation block 1: fixup at 0x7FFFF003 runs past the image (0x8B000)");
+            "relocation block 1: fixup at 0x7FFFF003 runs past the image (" + image_end + ")");
     // Exports: ImportTable and Linkage.
     flipped("few_addresses", "export-ordinal", {set(in_directory(directory_export, 20), 1)},
             "export table: Linkage has ordinal index 1 beyond its 1 addresses");
