@@ -40,6 +40,20 @@ void draw_bitmap(Image& canvas, const Bitmap& bitmap, int x, int y) {
 // Bilinear sampling in which pure black pixels count as holes: only the
 // non-black neighbours contribute, their summed weights are the coverage.
 // So a needle's edge blends over the face and no black fringe appears.
+namespace {
+
+// floor(value) as an int, for values within int's range. On the x87, int()
+// and std::floor() each switch the rounding mode, which costs more than the
+// rest of a turned pixel, and several times that where the code happens to
+// lie badly; lrint() rounds in the mode set, and one comparison makes that
+// the floor.
+int floor_int(double value) {
+    const int nearest = int(std::lrint(value));
+    return nearest - (nearest > value);
+}
+
+}  // namespace
+
 void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, double x, double y, double degrees) {
     const double turn = (degrees - 90.0) * std::numbers::pi / 180.0;
     const double c = std::cos(turn), s = std::sin(turn);
@@ -66,14 +80,43 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
         sum.b += weight * float(blue(rgb)) / 255.0f;
         sum.a += weight;
     };
+    // Whether the 2 x 2 samples from bitmap pixel (sx, sy) hold any ink, at
+    // [(sy + 1) * (w + 1) + sx + 1] for sx and sy from -1: the others add
+    // nothing. And the box the ink lies in.
+    std::vector<unsigned char> ink(size_t(w + 1) * (h + 1), 0);
+    int ink_left = w, ink_right = -1, ink_top = h, ink_bottom = -1;
+    for (int by = 0; by < h; ++by)
+        for (int bx = 0; bx < w; ++bx)
+            if (bitmap.pixels[size_t(by) * w + bx]) {
+                for (int oy = 0; oy < 2; ++oy)
+                    for (int ox = 0; ox < 2; ++ox) ink[size_t(by + oy) * (w + 1) + bx + ox] = 1;
+                ink_left = std::min(ink_left, bx), ink_right = std::max(ink_right, bx);
+                ink_top = std::min(ink_top, by), ink_bottom = std::max(ink_bottom, by);
+            }
+    if (ink_right < 0) return;
     for (int gy = y0; gy < y1; ++gy) {
-        for (int gx = x0; gx < x1; ++gx) {
+        const double dy = gy + 0.5 - gcy;
+        // The stretch of the row whose pixels can take ink, where fx and fy
+        // below lie within a pixel of the ink's box, with pixels to spare for
+        // rounding: the tests below decide for each.
+        double from = x0, to = x1 - 1;
+        auto within = [&](double fixed, double slope, double low, double high) {
+            if (std::fabs(slope) < 1e-6) return;  // all but constant along the row
+            double a = gcx - 0.5 + (low - fixed) / slope, b = gcx - 0.5 + (high - fixed) / slope;
+            if (a > b) std::swap(a, b);
+            from = std::max(from, a - 3), to = std::min(to, b + 3);
+        };
+        within(pcx + dy * s - 0.5, c, ink_left - 1, ink_right + 1);
+        within(pcy + dy * c - 0.5, -s, ink_top - 1, ink_bottom + 1);
+        if (from > to) continue;
+        for (int gx = floor_int(from), last = floor_int(to); gx <= last; ++gx) {
             // Turn the gauge pixel centre back into the bitmap.
-            const double dx = gx + 0.5 - gcx, dy = gy + 0.5 - gcy;
+            const double dx = gx + 0.5 - gcx;
             const double fx = pcx + dx * c + dy * s - 0.5;
             const double fy = pcy - dx * s + dy * c - 0.5;
             if (fx <= -1 || fy <= -1 || fx >= w || fy >= h) continue;
-            const int sx = int(std::floor(fx)), sy = int(std::floor(fy));
+            const int sx = floor_int(fx), sy = floor_int(fy);
+            if (!ink[size_t(sy + 1) * (w + 1) + sx + 1]) continue;
             const float tx = float(fx - sx), ty = float(fy - sy);
             Pixel sum;
             sample(sx, sy, (1 - tx) * (1 - ty), sum);

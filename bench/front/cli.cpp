@@ -1,8 +1,10 @@
 #include "bench/front/cli.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <ostream>
 #include <string_view>
@@ -303,20 +305,28 @@ int run_check(const Options& options, std::ostream& out, std::ostream&, Window) 
 
 // ---- bench -----------------------------------------------------------------
 
-// Milliseconds per call of `frame`, timed over at least half a second.
-template <typename Frame>
-double time_frames(Frame frame) {
+// The median milliseconds per call of each frame, timed in turns, a call of
+// each a round, for at least 25 rounds and a second, so that whatever else
+// the machine is doing falls on every frame alike.
+template <size_t N>
+std::array<double, N> time_frames(const std::array<std::function<void()>, N>& frames) {
     using clock = std::chrono::steady_clock;
-    frame();  // warm up: bitmaps decoded, needles on their way
-    int frames = 0;
+    for (const auto& frame : frames) frame();  // warm up: bitmaps decoded, needles on their way
+    std::array<std::vector<double>, N> times;
     const auto start = clock::now();
-    auto elapsed = clock::duration::zero();
-    while (frames < 20 || elapsed < std::chrono::milliseconds(500)) {
-        frame();
-        ++frames;
-        elapsed = clock::now() - start;
+    for (int round = 0; round < 25 || clock::now() - start < std::chrono::seconds(1); ++round)
+        for (size_t i = 0; i < N; ++i) {
+            const auto before = clock::now();
+            frames[i]();
+            times[i].push_back(std::chrono::duration<double, std::milli>(clock::now() - before).count());
+        }
+    std::array<double, N> medians{};
+    for (size_t i = 0; i < N; ++i) {
+        auto middle = times[i].begin() + long(times[i].size() / 2);
+        std::nth_element(times[i].begin(), middle, times[i].end());
+        medians[i] = *middle;
     }
-    return std::chrono::duration<double, std::milli>(elapsed).count() / frames;
+    return medians;
 }
 
 int run_bench(const Options& options, std::ostream& out, std::ostream& err, Window) {
@@ -326,29 +336,34 @@ int run_bench(const Options& options, std::ostream& out, std::ostream& err, Wind
     Panel sheet = start_panel(module, pictures);
     const Image blank = draw_panel(sheet, pictures, true);
     Image canvas = blank;
+    std::vector<std::vector<bool>> backgrounds;
+    for (const GaugeRun& run : sheet.runs) {
+        backgrounds.emplace_back(run.elements.size(), false);
+        backgrounds.back()[0] = true;
+    }
     // Full frames: every gauge updated (variables refreshed, value functions
     // called, needles moved) and every element drawn, needles turned afresh
-    // each frame as the simulator redraws them.
-    const double full = time_frames([&] {
-        canvas.pixels = blank.pixels;
-        for (size_t g = 0; g < sheet.runs.size(); ++g) {
-            update(sheet.runs[g]);
-            draw(sheet.runs[g], pictures, canvas, sheet.places[g].x, sheet.places[g].y);
-        }
+    // each frame as the simulator redraws them; against the same frame with
+    // only each gauge's background drawn.
+    const auto [full, floor] = time_frames<2>({
+        [&] {
+            canvas.pixels = blank.pixels;
+            for (size_t g = 0; g < sheet.runs.size(); ++g) {
+                update(sheet.runs[g]);
+                draw(sheet.runs[g], pictures, canvas, sheet.places[g].x, sheet.places[g].y);
+            }
+        },
+        [&] {
+            canvas.pixels = blank.pixels;
+            for (size_t g = 0; g < sheet.runs.size(); ++g)
+                draw(sheet.runs[g], pictures, canvas, sheet.places[g].x, sheet.places[g].y, backgrounds[g]);
+        },
     });
-    const double floor = time_frames([&] {
-        canvas.pixels = blank.pixels;
-        for (size_t g = 0; g < sheet.runs.size(); ++g) {
-            std::vector<bool> background(sheet.runs[g].elements.size(), false);
-            background[0] = true;
-            draw(sheet.runs[g], pictures, canvas, sheet.places[g].x, sheet.places[g].y, background);
-        }
-    });
-    char line[200];
+    char line[240];
     std::snprintf(line, sizeof line,
                   "full-panel frame (%zu gauges updated and drawn): %.3f ms\n"
                   "backgrounds only:                          %.3f ms\n"
-                  "ratio: %.2f (goal: at most 3)\n",
+                  "full frame / backgrounds: %.2f (goal 1.5 or less)\n",
                   sheet.runs.size(), full, floor, full / floor);
     out << line;
     return 0;

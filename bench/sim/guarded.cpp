@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -79,42 +80,70 @@ std::string fault_name(DWORD code) {
     }
 }
 
-// The watch on the outermost guarded call: a thread of its own that, when the
-// call has not returned within the time limit, stops the calling thread and
-// sets it going in recover() as a fault would.
+// The watch on the outermost guarded call: a thread of its own that looks
+// every few milliseconds at which call is running and, when one call has been
+// running for the time limit, stops the calling thread and sets it going in
+// recover() as a fault would. A call only writes its number to memory: under
+// Wine every event set or waited for is a round trip to the wine server,
+// which a frame of value-function calls could not afford.
 struct Watch {
-    DWORD limit_ms = 2000;
+    std::atomic<DWORD> limit_ms = 2000;
     HANDLE caller = nullptr;  // the thread making guarded calls
-    HANDLE started = nullptr, finished = nullptr;
-    volatile LONG armed = 0;  // 1 while a call runs; whoever clears it first wins
+    // Odd while a call runs, and one more when it ends, by the caller or by
+    // the watch stopping it.
+    std::atomic<uint32_t> call = 0;
 };
 Watch watch;
 
+// How often the watch looks: a tenth of the limit, within 1-25 ms. A call is
+// timed from when the watch first sees it, so it is stopped between the limit
+// and the limit plus two looks after it started.
+DWORD watch_interval_ms() { return std::clamp<DWORD>(watch.limit_ms / 10, 1, 25); }
+
+ULONGLONG now_ms() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return ULONGLONG(count.QuadPart / (frequency.QuadPart / 1000));
+}
+
+// Stops `call` if it is still the one running and the thread is not in the
+// bench's own code; false if it has to be looked at again.
+bool stop_call(uint32_t call) {
+    SuspendThread(watch.caller);
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(watch.caller, &context);  // returns once the thread has stopped
+    bool done = true;
+    if (in_service) {
+        done = false;  // let the bench's own code finish first
+    } else if (watch.call.load() == call) {
+        watch.call.store(call + 1);
+        guard.timed_out = true;
+        guard.fault = 0;
+        guard.service = 0;
+        guard.fault_at = reinterpret_cast<void*>(uintptr_t(context.Eip));
+        context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
+        context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
+        SetThreadContext(watch.caller, &context);
+    }
+    ResumeThread(watch.caller);
+    return done;
+}
+
 DWORD WINAPI watch_calls(void*) {
+    uint32_t seen = 0;  // the call last seen running, and since when
+    ULONGLONG since = 0;
     for (;;) {
-        WaitForSingleObject(watch.started, INFINITE);
-        if (WaitForSingleObject(watch.finished, watch.limit_ms) == WAIT_OBJECT_0) continue;
-        for (;;) {
-            SuspendThread(watch.caller);
-            if (in_service) {  // let the bench's own code finish first
-                ResumeThread(watch.caller);
-                if (WaitForSingleObject(watch.finished, 10) == WAIT_OBJECT_0) break;
-                continue;
-            }
-            if (InterlockedCompareExchange(&watch.armed, 0, 1) == 1) {
-                CONTEXT context{};
-                context.ContextFlags = CONTEXT_CONTROL;
-                GetThreadContext(watch.caller, &context);
-                guard.timed_out = true;
-                guard.fault = 0;
-                guard.service = 0;
-                guard.fault_at = reinterpret_cast<void*>(uintptr_t(context.Eip));
-                context.Esp = ((context.Esp - 256) & ~DWORD(15)) - 4;  // as if recover() had been called
-                context.Eip = DWORD(reinterpret_cast<uintptr_t>(&recover));
-                SetThreadContext(watch.caller, &context);
-            }
-            ResumeThread(watch.caller);
-            break;
+        Sleep(watch_interval_ms());
+        const uint32_t call = watch.call.load(std::memory_order_acquire);
+        if (!(call & 1)) continue;
+        const ULONGLONG now = now_ms();
+        if (call != seen) {
+            seen = call;
+            since = now;
+        } else if (now - since >= watch.limit_ms && stop_call(call)) {
+            seen = 0;
         }
     }
 }
@@ -123,17 +152,16 @@ void start_watch() {
     if (!watch.caller) {
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watch.caller, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
-        watch.started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        watch.finished = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         CloseHandle(CreateThread(nullptr, 64 * 1024, watch_calls, nullptr, 0, nullptr));
     }
-    ResetEvent(watch.finished);
-    InterlockedExchange(&watch.armed, 1);
-    SetEvent(watch.started);
+    watch.call.store(watch.call.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
+// The caller's end of a call, unless the watch has ended it. The watch moves
+// the number on only while this thread is suspended, so plain writes do.
 void end_watch() {
-    if (InterlockedExchange(&watch.armed, 0) == 1) SetEvent(watch.finished);
+    const uint32_t call = watch.call.load(std::memory_order_relaxed);
+    if (call & 1) watch.call.store(call + 1, std::memory_order_release);
 }
 
 // Runs routine(context); false if it was stopped. The x87 registers the

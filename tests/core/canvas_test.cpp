@@ -2,6 +2,7 @@
 // pivot, text, and pictures stretched to any size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +83,32 @@ TEST(Canvas, TurnedBitmapsRunFromTheirPivotAlongTheDirection) {
     EXPECT_GT(partial, 5);
     const int tip_x = int(20 + 10 * std::sin(30 * std::acos(-1.0) / 180)), tip_y = int(20 - 10 * std::cos(30 * std::acos(-1.0) / 180));
     EXPECT_GT(canvas.at(tip_x, tip_y).a, 0.3f) << "the tip 10 px out at 30 degrees";
+}
+
+// Only the pixels that can take ink are worked out, by where each row meets
+// the ink's box. A blade of 10 x 2 ink pixels, alone in its bitmap and the
+// same in a bitmap mostly black around it, each pivoting 4 px behind it,
+// turned to every direction at odd fractions of a degree: the two draw the
+// same, and keep all of the ink (the weights of each ink pixel's samples add
+// up to about its area, wherever it lands).
+TEST(Canvas, TurnedBitmapsKeepAllTheirInkInEveryDirection) {
+    const Bitmap alone = filled(10, 2, 0xe0e0e0);
+    Bitmap framed = filled(30, 9, 0);
+    for (int y = 5; y < 7; ++y)
+        for (int x = 12; x < 22; ++x) framed.pixels[size_t(y * 30 + x)] = 0xe0e0e0;
+    for (double degrees = 0; degrees < 360; degrees += 0.73) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        Image a(61, 61), b(61, 61);
+        draw_turned(a, alone, {-4, 1}, 30, 30, degrees);
+        draw_turned(b, framed, {8, 6}, 30, 30, degrees);
+        double ink = 0, apart = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            ink += b.pixels[i].a;
+            apart = std::max(apart, double(std::fabs(a.pixels[i].a - b.pixels[i].a)));
+        }
+        EXPECT_LT(apart, 1e-4);
+        EXPECT_NEAR(ink, 20, 2);
+    }
 }
 
 TEST(Canvas, TextIsInkOfOneColourScaledAndClipped) {
