@@ -66,3 +66,7 @@ done
 echo
 echo "Every needle against its face (gaugebench check):"
 shown check | tail -n 1
+
+# Last, the release archive the gauges are installed from, and where it is.
+echo
+scripts/package.sh

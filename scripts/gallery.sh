@@ -34,14 +34,10 @@ fi
 
 # The panel at the bench's moment in flight, and the shipped short flight as an
 # animation of the gauges that move in it: every third update, so 6 frames a
-# second, 17/100 s apart (ImageMagick's memory limit keeps the frames few).
+# second at the flight's own pace, which keeps the file small.
 writes docs/panel.png && bench panel $module -o docs/panel.png
-if writes docs/replay.gif; then
-    frames=$(mktemp -d)
-    bench replay $module bench/flight.csv -o "$frames" --every 3 --gauges Airspeed oiltemp Radtemp brake fuel0 vaskfuel
-    convert -delay 17 -loop 0 "$frames"/frame-*.png -layers Optimize docs/replay.gif
-    rm -rf "$frames"
-fi
+writes docs/replay.gif && bench replay $module bench/flight.csv -o docs/replay.gif --every 3 \
+    --gauges Airspeed oiltemp Radtemp brake fuel0 vaskfuel
 
 shot airspeed-130kn Airspeed --set $airspeed_token=130
 shot airspeed-420kn Airspeed --set $airspeed_token=420
@@ -84,4 +80,38 @@ writes docs/designer/preview.png && bench panel $module --cfg docs/designer/pane
 writes docs/designer/check.txt &&
     cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe check $module --cfg docs/designer/panel.cfg |
     tr -d '\r' >docs/designer/check.txt
-$list || echo "wrote docs/panel.png, docs/replay.gif, docs/gallery/*.png, docs/designer/preview.png and check.txt"
+# The live window on it as a designer works with it, on a 1024 x 768 screen:
+# the whole panel fitted, fuel2 selected with its finding in the tip, the
+# pointer's place in the status bar. Under a virtual X server, with a Wine
+# prefix of its own so that its server is the only one stopped.
+if writes docs/designer/workbench.png; then
+    shot=$(mktemp -d)
+    shot_prefix="$PWD/build/win32/wineprefix-shot"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$shot/display" 2>/dev/null &
+    shot_xvfb=$!
+    while [ ! -s "$shot/display" ]; do sleep 0.1; done
+    export DISPLAY=":$(cat "$shot/display")"
+    WINEPREFIX="$shot_prefix" wineserver -k 2>/dev/null || true
+    cmake/wine-run.sh "$shot_prefix" build/win32/gaugebench.exe view $module --cfg docs/designer/panel.cfg \
+        --updates-per-key 1 --state "$shot/state" >/dev/null 2>&1 &
+    shot_view=$!
+    until grep -q '^inputs' "$shot/state" 2>/dev/null; do sleep 0.2; done
+    xdotool windowfocus --sync "$(xdotool search --sync --name "gaugebench view")"
+    # A screen point of window units (X, Y).
+    at_units() {
+        set -- $(sed -n 's/^origin //p; s/^zoom //p; s/^units //p' "$shot/state") "$1" "$2"
+        awk -v z=$1 -v ox=$2 -v oy=$3 -v k=$4 -v x=$6 -v y=$7 'BEGIN { printf "%d %d\n", ox + x * k * z, oy + y * k * z }'
+    }
+    xdotool mousemove $(at_units 560 300) click 1
+    until grep -q '^chosen gauge07' "$shot/state"; do sleep 0.2; done
+    xdotool mousemove $(at_units 505 340)
+    until grep -q '^cursor 50[0-9]' "$shot/state"; do sleep 0.2; done
+    set -- $(sed -n 's/^client //p; s/^origin //p' "$shot/state")
+    import -window root -crop "$3x$4+$1+$2" +repage -colors 160 "PNG8:docs/designer/workbench.png"
+    xdotool key Escape Escape
+    wait "$shot_view"
+    WINEPREFIX="$shot_prefix" wineserver -k 2>/dev/null || true
+    kill "$shot_xvfb"
+    rm -rf "$shot"
+fi
+$list || echo "wrote docs/panel.png, docs/replay.gif, docs/gallery/*.png, docs/designer/preview.png, workbench.png and check.txt"

@@ -14,4 +14,5 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.tx
 cp "build/win32/Brenik-$version.zip" build/
 echo
 unzip -l "build/Brenik-$version.zip"
-echo "Made build/Brenik-$version.zip"
+echo "The release archive, to install from (its INSTALL.txt says how):"
+echo "  build/Brenik-$version.zip"

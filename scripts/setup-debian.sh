@@ -7,7 +7,8 @@ packages="cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 googletest libgtest-dev
   libcairo2-dev libstb-dev libcli11-dev libcapstone-dev fonts-dejavu-core
-  xvfb xdotool imagemagick zip unzip"
+  xvfb xdotool imagemagick zip unzip
+  clang-14 libclang-rt-14-dev"
 
 missing=""
 for package in $packages; do

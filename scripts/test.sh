@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything with warnings as errors and runs every test: the host-side
-# tests (artwork) and the Windows tests under Wine.
+# tests (artwork), the Windows tests under Wine, and a short fuzz of the
+# bench's readers (scripts/fuzz.sh runs it longer).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -12,6 +13,7 @@ cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
 cmake --build --preset win32
 ctest --preset native -j "$(nproc)" || status=1
 ctest --preset win32 -j "$(nproc)" || status=1
+scripts/fuzz.sh all 4 || status=1
 # Stop this build tree's own Wine server, and only that one.
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 exit $status

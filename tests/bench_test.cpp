@@ -285,6 +285,32 @@ TEST_F(Bench, CheckCatchesARowOffItsMarkAndANeedleOffItsPivot) {
     }
 }
 
+// What the records alone tell: a needle whose rows all point one way cannot
+// move, though every row lands on a mark (a false pass before); a token the
+// catalogue does not know is a warning, not a miss.
+TEST_F(Bench, CheckSaysANeedleThatCannotMoveAndATokenNotInTheCatalogue) {
+    NeedleElement* hand = airspeed_needle();
+    {
+        const std::vector<NonlinearityPoint> kept(hand->calibration, hand->calibration + hand->calibration_rows);
+        for (uint32_t i = 1; i < hand->calibration_rows; ++i) hand->calibration[i].point = kept[0].point;
+        std::string out;
+        const int code = run_gaugebench({"check", module_path(), "Airspeed"}, &out);
+        std::copy(kept.begin(), kept.end(), hand->calibration);
+        EXPECT_EQ(code, 1) << out;
+        EXPECT_TRUE(contains(out, "MISS: cannot move: its 12 calibration rows all point one way")) << out;
+        EXPECT_TRUE(contains(out, "12 calibration rows checked, 1 missed")) << out;
+    }
+    {
+        const uint32_t kept = hand->source.token;
+        hand->source.token = 999;
+        std::string out;
+        const int code = run_gaugebench({"check", module_path(), "Airspeed"}, &out);
+        hand->source.token = kept;
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_TRUE(contains(out, "warning: reads token 999, which is not in the catalogue")) << out;
+    }
+}
+
 // Faces and needles broken in memory, past the checks made when the module is
 // loaded: the check misses the rows a person looking at the picture would
 // say miss their marks. (Upside down, the temperature faces still show a tick

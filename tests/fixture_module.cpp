@@ -3,7 +3,13 @@
 // service entries no gauge may use and one whose routines fault. Built again with a compile definition for
 // each way a module can fail to load (a missing export, a wrong id), and with
 // FIXTURE_FAULT=fault_NAME for each malformed record (see Fault below); with
-// FIXTURE_CONST_IMPORT ImportTable lies in a read-only section.
+// FIXTURE_CONST_IMPORT ImportTable lies in a read-only section; with
+// FIXTURE_MANY_ELEMENTS the switch gauge has 257 elements, with
+// FIXTURE_MANY_GAUGES Linkage lists 257 gauges (one more than the bench takes,
+// each time).
+#include <array>
+#include <iterator>
+
 #include "gauges/record_builders.h"
 #include "model/records.h"
 
@@ -162,14 +168,37 @@ constexpr ElementHeader header(uint32_t kind, uint32_t id, Point position, Point
 }
 
 extern ElementHeader* switch_list[];
+#ifdef FIXTURE_MANY_ELEMENTS
+// 256 images below the switch's face.
+constexpr size_t many_elements = 256;
+extern std::array<StaticImageElement, many_elements> switch_images;
+constexpr std::array<ElementHeader*, many_elements + 1> image_list() {
+    std::array<ElementHeader*, many_elements + 1> list{};
+    for (size_t i = 0; i < many_elements; ++i) list[i] = &switch_images[i].header;
+    return list;
+}
+constinit std::array<ElementHeader*, many_elements + 1> switch_image_list = image_list();
+constexpr ElementList switch_children = switch_image_list.data();
+#else
+constexpr ElementList switch_children = nullptr;
+#endif
 constinit MouseRect switch_rects[] = {row(mouse_open), row(mouse_area, {10, 20, 30, 40}, switch_click),
                                    row(fault == fault_mouse_kind ? 9u : uint32_t(mouse_close)), row(mouse_end)};
 constinit StaticImageElement switch_face = {
     .header = header(fault == fault_element_kind ? 7u : uint32_t(element_static_image), 0x1000,
                      fault == fault_far_face ? Point{65380, 65380} : Point{0, 0}, {0, 0},
                      fault == fault_foreign_element ? &rogue_gauge : &switch_gauge,
-                     fault == fault_self_list ? switch_list : nullptr),
+                     fault == fault_self_list ? switch_list : switch_children),
     .sim_words = {}};
+#ifdef FIXTURE_MANY_ELEMENTS
+constexpr std::array<StaticImageElement, many_elements> images() {
+    std::array<StaticImageElement, many_elements> list{};
+    for (StaticImageElement& image : list)
+        image = {.header = header(element_static_image, 0x1000, {0, 0}, {0, 0}, &switch_gauge, nullptr), .sim_words = {}};
+    return list;
+}
+constinit std::array<StaticImageElement, many_elements> switch_images = images();
+#endif
 constinit ElementHeader* switch_list[] = {
     fault == fault_wild_element ? &nowhere_element : &switch_face.header, nullptr};
 
@@ -256,6 +285,22 @@ void STDCALL module_start() {}
 }  // namespace
 
 extern "C" {
+#ifdef FIXTURE_MANY_GAUGES
+// The switch gauge 257 times: Linkage's list runs on past its slots.
+struct LongLinkage {
+    ModuleLinkage head;
+    GaugeHeader* more[257 - linkage_gauge_slots + 1];
+};
+constexpr LongLinkage long_linkage() {
+    LongLinkage linkage{
+        .head = {.module_id = FIXTURE_LINKAGE_ID, .init = module_start, .deinit = module_start, .reserved = {}, .gauges = {}},
+        .more = {}};
+    for (GaugeHeader*& gauge : linkage.head.gauges) gauge = &switch_gauge;
+    for (size_t i = 0; i + 1 < std::size(linkage.more); ++i) linkage.more[i] = &switch_gauge;
+    return linkage;
+}
+LINKAGE_EXPORT constinit LongLinkage Linkage = long_linkage();
+#else
 LINKAGE_EXPORT constinit ModuleLinkage Linkage = {
     .module_id = FIXTURE_LINKAGE_ID,
     .init = module_start,
@@ -264,6 +309,7 @@ LINKAGE_EXPORT constinit ModuleLinkage Linkage = {
     .gauges = {fault == fault_no_gauges ? nullptr : &switch_gauge,
                fault == fault_wild_gauge ? &nowhere_gauge : &rogue_gauge, &faulty_gauge, nullptr},
 };
+#endif
 }
 
 extern "C" int STDCALL DllMain(void*, unsigned long reason, void*) {

@@ -175,6 +175,9 @@ TEST_F(Gaugebench, IntegersAreDecimalOrHexWhateverTheirLeadingZeros) {
     const Case cases[] = {
         {{"render", module_path(), "Airspeed", "--set", "061=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
         {{"render", module_path(), "Airspeed", "--set", "0x3D=100", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        // Blanks around the token and the value, as a values file takes them.
+        {{"render", module_path(), "Airspeed", "--set", " 61 = 100 ", "-o", png}, "needle 0x1100 points at 267.3 deg"},
+        {{"render", module_path(), "Airspeed", "--set", "61=\t115.08 mph", "-o", png}, "needle 0x1100 points at 267.3 deg"},
         {{"render", module_path(), "Airspeed", "--set", "08=1", "--updates", "010", "-o", png}, "after 10 updates"},
         {{"click", module_path(), "fuel_selector", "0130", "0040"}, "(130, 40) is in mouse area row 2"},
         {{"click", module_path(), "fuel_selector", "0x82", "+40"}, "(130, 40) is in mouse area row 2"},
@@ -186,6 +189,27 @@ TEST_F(Gaugebench, IntegersAreDecimalOrHexWhateverTheirLeadingZeros) {
         EXPECT_TRUE(contains(out, c.said)) << out;
     }
     bench::service_log().clear();
+}
+
+// A wrong argument's line ends "(see gaugebench [COMMAND] --help)": that of
+// the command the line names when there is one, and a help that exists.
+void expect_help_pointer(const std::string& err, const std::vector<std::string>& args) {
+    const size_t at = err.rfind("(see ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string pointer = err.substr(at + 5, err.find(')', at) - at - 5);
+    const std::string expected = !args.empty() && bench::is_command(args[0]) ? "gaugebench " + args[0] + " --help"
+                                                                               : "gaugebench --help";
+    EXPECT_EQ(pointer, expected) << err;
+    ASSERT_TRUE(pointer.starts_with("gaugebench ")) << err;
+    std::vector<std::string> help;
+    for (size_t from = 11; from < pointer.size();) {
+        const size_t space = std::min(pointer.find(' ', from), pointer.size());
+        help.push_back(pointer.substr(from, space - from));
+        from = space + 1;
+    }
+    std::string out;
+    EXPECT_EQ(run_gaugebench(help, &out), 0) << pointer;
+    EXPECT_TRUE(contains(out, "Usage: gaugebench")) << pointer;
 }
 
 TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
@@ -236,7 +260,7 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
          "--click 4294967436,40: x 4294967436 is out of range"},
         {{"click", path, "Airspeed", "1", "1", "--flags", "1099511627776"}, 2, "--flags 1099511627776 is out of range"},
         {{"click", path, "Airspeed", "-2147483649", "1"}, 2, "X -2147483649 is out of range"},
-        {{"render", path, "Airspeed", "--updates", "1000001", "-o", png}, 2, "--updates 1000001 is out of range"},
+        {{"render", path, "Airspeed", "--updates", "10001", "-o", png}, 2, "--updates 10001 is out of range: give 0 to 10000"},
         // Single-valued options once; -o takes a file name, not the next option.
         {{"render", path, "Airspeed", "-o", png, "-o", beside_module("other.png")}, 2, "-o is given more than once"},
         {{"render", path, "Airspeed", "--scale", "2", "--scale", "3", "-o", png}, 2, "--scale is given more than once"},
@@ -250,25 +274,219 @@ TEST_F(Gaugebench, WrongArgumentsAreNamedAndRefused) {
         EXPECT_EQ(run_gaugebench(c.args, nullptr, &err), c.code);
         EXPECT_TRUE(contains(err, c.message)) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
-        if (c.code == 2 && !c.args.empty()) {
-            EXPECT_TRUE(contains(err, "(see gaugebench " + c.args[0] + " --help)")) << err;
-        }
+        if (c.code == 2) expect_help_pointer(err, c.args);
     }
 }
 
-TEST_F(Gaugebench, HelpListsEveryCommandWithItsOptions) {
-    std::string out;
-    EXPECT_EQ(run_gaugebench({"--help"}, &out), 0);
-    for (const char* part : {"list", "render", "panel", "click", "check", "bench", "notes", "replay", "view",
-                             "--set TOKEN=VALUE", "--click X,Y", "--updates N", "--scale K", "--flags F", "--zoom K",
-                             "--state FILE", "--values FILE", "--zero", "--replay FLIGHT.csv", "--every N",
-                             "--gauges GAUGE", "--version", "load only modules you trust"})
-        EXPECT_TRUE(contains(out, part)) << part;
-    EXPECT_EQ(run_gaugebench({"render", "--help"}, &out), 0);
-    EXPECT_TRUE(contains(out, "--click X,Y")) << out;
-    EXPECT_FALSE(contains(out, "--zoom")) << "only the options render takes";
-    EXPECT_EQ(run_gaugebench({"--version"}, &out), 0);
-    EXPECT_EQ(out, "gaugebench " BRENIK_VERSION "\n");
+const std::vector<std::string> commands = {"list",  "render", "panel", "click", "check",
+                                           "bench", "notes",  "replay", "view", "place"};
+
+// The words of a command line as a shell splits them: "416=75 C" is one.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
+
+// Every way of asking gives the same help: the overall one, or the command's
+// the line names, before or after its arguments.
+TEST_F(Gaugebench, EveryFormOfAskingGivesTheHelp) {
+    const std::string overall = bench::help_text(), render = bench::help_text("render");
+    EXPECT_NE(overall, render);
+    struct Case {
+        std::vector<std::string> args;
+        const std::string& help;
+    };
+    const Case cases[] = {
+        {{"--help"}, overall},
+        {{"-h"}, overall},
+        {{"-?"}, overall},
+        {{"/?"}, overall},
+        {{"help"}, overall},
+        {{"help", "--help"}, overall},
+        {{"render", "--help"}, render},
+        {{"render", "-h"}, render},
+        {{"render", "-?"}, render},
+        {{"render", "/?"}, render},
+        {{"help", "render"}, render},
+        {{"--help", "render"}, render},
+        {{"/?", "render"}, render},
+        {{"render", module_path(), "Airspeed", "--set", "61=5", "--help"}, render},
+        {{"render", module_path(), "--scale", "0", "-h"}, render},  // help before any check of the values
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string out, err;
+        EXPECT_EQ(run_gaugebench(c.args, &out, &err), 0);
+        EXPECT_EQ(out, c.help);
+        EXPECT_EQ(err, "");
+    }
+}
+
+// Every help text fits an 80-column console without its own wrap; the
+// overall one gives each command one line and the options of every command
+// once, each command's its options, examples that parse and the exit status.
+TEST_F(Gaugebench, HelpIsInTheUsualForm) {
+    std::vector<std::string> names = commands;
+    names.push_back("");
+    for (const std::string& name : names) {
+        SCOPED_TRACE("help " + name);
+        const std::string help = bench::help_text(name);
+        std::istringstream lines(help);
+        int row = 0;
+        for (std::string line; std::getline(lines, line); ++row) EXPECT_LT(line.size(), 80u) << "line " << row << ": " << line;
+        EXPECT_TRUE(help.starts_with("Usage: gaugebench " + name)) << help;
+        for (const char* part : {"\nOptions of every command:\n  --time-limit S ", "\n  -h, --help, -?, /? ",
+                                 "\n  -V, --version ", "\nExamples:\n  gaugebench ", "\nExit status:\n  0  done\n",
+                                 "\n  1  the module or a file could not be loaded or run, or a check failed\n",
+                                 "\n  2  wrong arguments\n"})
+            EXPECT_TRUE(contains(help, part)) << part;
+        for (const char* part : {"Print this help message", "--updates-per-key", "--state", "for tests"})
+            EXPECT_FALSE(contains(help, part)) << part;
+        size_t first = help.find("--time-limit");
+        EXPECT_EQ(help.find("--time-limit", first + 1), std::string::npos) << "--time-limit is listed once";
+        // The examples are command lines the bench takes.
+        const size_t examples = help.find("\nExamples:\n");
+        std::istringstream example_lines(help.substr(examples + 11, help.find("\n\n", examples) - examples - 11));
+        int count = 0;
+        for (std::string line; std::getline(example_lines, line); ++count) {
+            ASSERT_TRUE(line.starts_with("  gaugebench " + name)) << line;
+            std::vector<std::string> args = words_of(line);
+            args.erase(args.begin());
+            EXPECT_NO_THROW(bench::parse_options(args)) << line;
+        }
+        EXPECT_GE(count, 1);
+    }
+    const std::string overall = bench::help_text();
+    std::vector<std::string> listed = commands;
+    listed.push_back("help");
+    for (const std::string& name : listed) {
+        const size_t at = overall.find("\n  " + name + " ");
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t next = overall.find('\n', at + 1);
+        EXPECT_FALSE(overall.substr(next + 1).starts_with("          ")) << name << "'s summary takes one line";
+    }
+    // Each command's own options, and only those, under Options.
+    struct Command {
+        std::string name;
+        std::vector<std::string> takes, not_taken;
+    };
+    const Command takes[] = {
+        {"list", {"MODULE"}, {"--set", "-o"}},
+        {"render", {"GAUGE", "--set TOKEN=VALUE", "--click X,Y", "--updates N", "--scale K", "-o FILE.png",
+                    "--values FILE", "--size W,H", "--backdrop"}, {"--zoom", "--zero"}},
+        {"panel", {"--zero", "--cfg PANEL.CFG", "--window NAME", "--all-windows"}, {"--click"}},
+        {"click", {"GAUGE", "X", "Y", "--flags F"}, {"--values"}},
+        {"check", {"GAUGE", "--cfg PANEL.CFG"}, {"--set", "--window"}},
+        {"replay", {"FLIGHT", "-o DIR", "--gauges GAUGE", "--every N", "--zero"}, {"--set"}},
+        {"view", {"--zoom K", "--replay FLIGHT.csv", "--save FILE", "--window NAME", "Escape"},
+         {"--updates N", "--every"}},
+        {"place", {"KEY", "PLACE", "--cfg PANEL.CFG", "--window NAME"}, {"--set", "--zoom"}},
+    };
+    for (const Command& command : takes) {
+        const std::string help = bench::help_text(command.name);
+        for (const std::string& part : command.takes) EXPECT_TRUE(contains(help, "\n  " + part + " ")) << command.name << ": " << part;
+        for (const std::string& part : command.not_taken)
+            EXPECT_FALSE(contains(help, "\n  " + part + " ")) << command.name << ": " << part;
+    }
+    EXPECT_TRUE(contains(bench::help_text("view"), "\nKeys of the window:\n  Up, Down "));
+    std::string flat;  // the overall help's words, whatever the lines they fell on
+    for (const char c : overall) {
+        if (c != ' ' && c != '\n') flat += c;
+        else if (!flat.ends_with(' ')) flat += ' ';
+    }
+    EXPECT_TRUE(contains(flat, "load only modules you trust"));
+}
+
+TEST_F(Gaugebench, VersionIsAskedForAnywhere) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--version"}, {"-V"}, {"render", "-V"}, {"-V", "render"}, {"list", module_path(), "--version"}, {"help", "-V"},
+    };
+    for (const std::vector<std::string>& args : lines) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::string out, err;
+        EXPECT_EQ(run_gaugebench(args, &out, &err), 0);
+        EXPECT_EQ(out, "gaugebench " BRENIK_VERSION "\n");
+        EXPECT_EQ(err, "");
+    }
+}
+
+// A misspelt command or option gets the nearest real one, in any case, when
+// one is near; a command the list of them; never a hidden option.
+TEST_F(Gaugebench, MisspeltWordsGetTheNearestRealOne) {
+    const std::string path = module_path();
+    struct Case {
+        std::vector<std::string> args;
+        std::string said, nearest;  // nearest "": no suggestion
+    };
+    const Case cases[] = {
+        {{"pannel", path}, "unknown command \"pannel\"", "panel"},
+        {{"PANEL", path}, "unknown command \"PANEL\"", "panel"},
+        {{"Render", path}, "unknown command \"Render\"", "render"},
+        {{"chek", path}, "unknown command \"chek\"", "check"},
+        {{"replya"}, "unknown command \"replya\"", "replay"},
+        {{"hepl"}, "unknown command \"hepl\"", "help"},
+        {{"lint", path}, "unknown command \"lint\"", "list"},
+        {{"lint", "--help"}, "unknown command \"lint\"", "list"},
+        {{"help", "pannel"}, "unknown command \"pannel\"", "panel"},
+        {{"preview", path}, "unknown command \"preview\"", ""},
+        {{"frobnicate"}, "unknown command \"frobnicate\"", ""},
+        {{beside_module("no_such.gau")}, "no module (.gau, .dll) or panel.cfg of that name", ""},
+        {{"-v"}, "option -v is not one gaugebench takes", "-V"},
+        {{"-x"}, "option -x is not one gaugebench takes", ""},
+        {{"--zoom", "2", "view", path}, "write it after one, e.g. gaugebench view MODULE --zoom K", ""},
+        {{"list", path, "--tme-limit", "3"}, "option --tme-limit is not one list takes", "--time-limit"},
+        {{"render", path, "Airspeed", "--Scale", "2"}, "option --Scale is not one render takes", "--scale"},
+        {{"view", path, "--stat", "x"}, "option --stat is not one view takes", "--set"},
+        {{"view", path, "--updates-per", "1"}, "option --updates-per is not one view takes", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string err;
+        EXPECT_EQ(run_gaugebench(c.args, nullptr, &err), 2);
+        EXPECT_TRUE(contains(err, c.said)) << err;
+        EXPECT_EQ(contains(err, "did you mean"), !c.nearest.empty()) << err;
+        if (!c.nearest.empty()) {
+            EXPECT_TRUE(contains(err, "did you mean " + c.nearest + "?")) << err;
+        }
+        if (contains(c.said, "unknown command")) {
+            EXPECT_TRUE(contains(err, "ommands are list, render, panel, click, check, bench, notes, replay, view, diff, place and help"))
+                << err;
+        }
+        EXPECT_FALSE(contains(err, "--state") || contains(err, "--updates-per-key")) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+        expect_help_pointer(err, c.args);
+    }
+}
+
+// The options that exist for the tests are taken, checked, and never shown.
+TEST_F(Gaugebench, TestOnlyOptionsAreTakenButHidden) {
+    const auto parsed = bench::parse_options({"view", module_path(), "--updates-per-key", "3", "--state", "state.txt"});
+    ASSERT_TRUE(std::holds_alternative<bench::Options>(parsed));
+    const bench::Options& options = std::get<bench::Options>(parsed);
+    EXPECT_EQ(options.updates_per_key, 3);
+    EXPECT_EQ(options.state, "state.txt");
+    std::string err;
+    EXPECT_EQ(run_gaugebench({"view", module_path(), "--updates-per-key", "0"}, nullptr, &err), 2);
+    EXPECT_TRUE(contains(err, "--updates-per-key 0 is out of range")) << err;
+    const std::string help = bench::help_text("view");
+    EXPECT_FALSE(contains(help, "--updates-per-key")) << help;
+    EXPECT_FALSE(contains(help, "--state")) << help;
 }
 
 // Names and units: --set takes a value in either unit, tokens no gauge reads

@@ -1,11 +1,13 @@
 // Malformed modules, as a user still building one has them, run through
 // every command and as a program: each command refuses each of them with one
 // line naming the gauge, the record and the field, exit 1, quickly; run as a
-// program the bench never shows a Wine backtrace. The record check itself,
-// with every fixture built with a record wrong and every copy with bytes
-// changed, is tested natively (tests/core/records_check_test.cpp); here is
-// one such case for each part of the module the loader reads, and the faults
-// that need the module loaded or run.
+// program the bench never shows a Wine backtrace nor faults. The file check
+// and the record check themselves, with every fixture built with a record
+// wrong and every copy with bytes changed, are tested natively
+// (tests/core/records_check_test.cpp); here is one such case for each part
+// of the module the loader reads, damage that the system's loader faults on
+// or misnames when handed the file unchecked, and the faults that need the
+// module loaded or run.
 #include <windows.h>
 
 #include <chrono>
@@ -44,6 +46,48 @@ size_t file_offset(const bench::ImageView& image, uint64_t address) {
     return *bench::file_offset(image.headers, uint32_t(address - image.base));
 }
 
+// A copy with 32-bit words written (16-bit ones with `width` 2) at the file
+// offsets the writes find, then cut to `cut` bytes (unless 0).
+struct Write {
+    Offset at;
+    uint32_t value;
+    int width = 4;
+};
+std::string written_copy(const std::string& from, const std::string& name, const std::vector<Write>& writes, size_t cut = 0) {
+    std::string bytes = read_file(from);
+    const bench::MappedImage image = bench::map_image(bytes_of(bytes), from);
+    for (const Write& write : writes) {
+        const size_t at = write.at(bytes, image.view());
+        for (int i = 0; i < write.width; ++i) bytes.at(at + i) = char(write.value >> (8 * i));
+    }
+    if (cut) bytes.resize(cut);
+    const std::string path = work_dir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// The file offset of a field of the optional header, of `offset` bytes into
+// data directory `index`'s contents, and of the address a word there holds.
+Offset optional_field(size_t offset) {
+    return [=](const std::string& file, const bench::ImageView&) {
+        uint32_t nt = 0;
+        memcpy(&nt, file.data() + 0x3c, 4);
+        return size_t(nt) + 24 + offset;
+    };
+}
+Offset in_directory(unsigned index, size_t offset) {
+    return [=](const std::string&, const bench::ImageView& image) {
+        return file_offset(image, image.base + image.headers.directory(index).rva + offset);
+    };
+}
+Offset through(Offset field, size_t offset) {
+    return [=](const std::string& file, const bench::ImageView& image) {
+        uint32_t address = 0;
+        memcpy(&address, file.data() + field(file, image), 4);
+        return file_offset(image, address + offset);
+    };
+}
+
 struct Case {
     std::string name;
     std::string path;
@@ -77,6 +121,40 @@ std::vector<Case> cases() {
                                                                        bench::resource_language)->address);
                     }, 0x01),
                     "Airspeed: element 1 (image 0x1000): bitmap 0x1000: header size 41 is not that of a bitmap header"});
+    // The file check, before the system's loader is handed the file: what
+    // faults inside the loader, and damage it calls by one word.
+    const std::string fixture = beside_module("fixture_gauge.dll");
+    const uint32_t image_size = [&] {
+        const std::string bytes = read_file(real);
+        return bench::read_headers(bytes_of(bytes))->size_of_image;
+    }();
+    list.push_back({"fixup_past_image",
+                    written_copy(real, "fixup_past_image.gau",
+                                 {{in_directory(bench::directory_relocations, 0), image_size - 0x1000},
+                                  {in_directory(bench::directory_relocations, 8), 0x3ffe, 2}}),
+                    "relocation block 1: fixup at 0x8AFFE runs past the image (0x8B000)"});
+    list.push_back({"tls_callback",
+                    written_copy(fixture, "tls_callback.dll", {{through(in_directory(bench::directory_tls, 12), 0), 0xDEADBEEF}}),
+                    "TLS directory: callback 1 at 0xDEADBEEF lies outside the image"});
+    list.push_back({"import_dll_name",
+                    written_copy(fixture, "import_dll_name.dll", {{in_directory(bench::directory_import, 12), 0x7ffffff0}}),
+                    "import table: descriptor 1: the DLL name at 0x7FFFFFF0 lies outside the image"});
+    list.push_back({"import_names",
+                    written_copy(fixture, "import_names.dll", {{in_directory(bench::directory_import, 0), 0x7ffffff0}}),
+                    "import table: KERNEL32.dll: its table of names at 0x7FFFFFF0 lies outside the image"});
+    list.push_back({"tls_directory",
+                    written_copy(fixture, "tls_directory.dll", {{optional_field(96 + 8 * bench::directory_tls), 0x7ffffff0}}),
+                    "TLS directory: directory at 0x7FFFFFF0 lies outside the image"});
+    list.push_back(
+        {"truncated", written_copy(real, "truncated.gau", {}, 0x40000),
+         "truncated: section .rsrc's raw data runs to 0x86000 but the file ends at 0x40000 (is the link still running?)"});
+    list.push_back({"cut_in_headers", written_copy(real, "cut_in_headers.gau", {}, 0x90),
+                    "truncated: the PE header runs to 0x98 but the file ends at 0x90"});
+    list.push_back({"image_size", written_copy(real, "image_size.gau", {{optional_field(56), image_size - 0x1000}}),
+                    "optional header: SizeOfImage 0x8A000 is not where the last section, .reloc, ends: 0x8B000"});
+    list.push_back({"resource_table",
+                    written_copy(real, "resource_table.gau", {{in_directory(bench::directory_resource, 20), 0xfffffff0}}),
+                    "resource directory: type 2: its table at 0x80005FF0 runs past the end of the resource directory"});
     list.push_back({"start_up_fault", beside_module("fixture_start_up_fault.dll"),
                     "the module's start-up code (DllMain) faulted"});
     // A DLL it imports from that cannot be found: "msvcrt.dll" made "msvcrt.dlx".
@@ -85,6 +163,14 @@ std::vector<Case> cases() {
                                  [](const std::string& file, const bench::ImageView&) { return file.find("msvcrt.dll") + 9; },
                                  'l' ^ 'x'),
                     "needs msvcrt.dlx, which cannot be found"});
+    // A function its DLL does not export: "DeleteCriticalSection" made "...Sectiof".
+    list.push_back({"missing_function",
+                    changed_copy(beside_module("fixture_gauge.dll"), "missing_function.dll",
+                                 [](const std::string& file, const bench::ImageView&) {
+                                     return file.find("DeleteCriticalSection") + 20;
+                                 },
+                                 'n' ^ 'f'),
+                    "needs KERNEL32.dll's DeleteCriticalSectiof, which its DLL does not export"});
     // Loads, but its routines never return: stopped after the time limit.
     const std::string stuck = beside_module("fixture_stuck.dll");
     list.push_back({"stuck", stuck, "faulty: mouse handler did not return within 0.2 s and was stopped",
@@ -118,7 +204,7 @@ TEST_F(Malformed, EveryCommandRefusesEveryCaseWithOneLineNamingTheField) {
         const std::vector<std::vector<std::string>> commands = {
             {"list", c.path},  {"render", c.path, "switch", "-o", png}, {"panel", c.path, "-o", png},
             {"check", c.path}, {"notes", c.path},                      {"bench", c.path},
-            {"click", c.path, "switch", "12", "30"},
+            {"click", c.path, "switch", "12", "30"}, {"diff", c.path, c.path},
         };
         for (const auto& args : commands) {
             SCOPED_TRACE(c.name + ": " + args[0]);
@@ -181,10 +267,10 @@ TEST_F(Malformed, TheProgramReportsEveryCaseWithoutABacktrace) {
         CloseHandle(run.process.hThread);
         const std::string out = read_file(run.out_path), err = read_file(run.err_path);
         EXPECT_EQ(code, 1u) << out << err;
-        for (const std::string* text : {&out, &err}) {
-            EXPECT_EQ(text->find("Backtrace"), std::string::npos) << *text;
-            EXPECT_EQ(text->find("Unhandled"), std::string::npos) << *text;
-        }
+        for (const std::string* text : {&out, &err})
+            for (const char* never :
+                 {"Backtrace", "Unhandled", "internal fault", "Not enough memory", "Invalid address", "bad_alloc"})
+                EXPECT_EQ(text->find(never), std::string::npos) << *text;
         EXPECT_NE(err.find(list[i].message), std::string::npos) << err;
     }
 }

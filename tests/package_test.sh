@@ -3,9 +3,10 @@
 # the bench, the install text, the panel picture and the short flight for
 # `gaugebench replay`; the module and the bench
 # in it are the ones built, and the install text, in CRLF lines as Notepad
-# wants them, says what each file is and what the module runs on, and has a
-# panel.cfg line, at the gauge's own size, for every gauge the module has, in
-# a window that reads back with no finding.
+# wants them and within 79 columns, says what each file is and what the module
+# runs on, and has a panel.cfg line, at the gauge's own size, for every gauge
+# the module has, in a titled window that reads back with no finding and that
+# the README shows as it is.
 # Usage: package_test.sh BUILD_DIR ARCHIVE
 set -eu
 build=$(cd "$1" && pwd)
@@ -63,10 +64,22 @@ for line in "61 airspeed, knots -> miles per hour" "416 oil temperature, degrees
     "Windows 95" "486 DX"; do
     grep -q "$line" "$work/install" || fail "INSTALL.txt does not say \"$line\""
 done
-# Its [Window00] section is a whole panel window that the bench reads back
-# with no finding.
-sed -n '/^\[Window00\]$/,/^$/p' "$work/install" >"$work/panel.cfg"
-grep -q '^size_mm=' "$work/panel.cfg" || fail "INSTALL.txt has no [Window00] section with its size_mm"
+# Every line fits a console or Notepad window of 80 columns.
+awk 'length > 79 { print FNR ": " $0 }' "$work/install" >"$work/long"
+[ ! -s "$work/long" ] || fail "INSTALL.txt has lines longer than 79 columns: $(head -3 "$work/long")"
+# Its window, from the [Window Titles] line to the end of the [Window00]
+# section: the title the simulator lists it by, hidden until opened, its
+# ident, and a whole panel window that the bench reads back with no finding.
+window() { awk '/^\[Window Titles\]$/ { on = 1 } on { print } /^\[Window00\]$/ { window = on } window && /^$/ { exit }' "$@"; }
+window "$work/install" >"$work/panel.cfg"
+for key in '^Window00=.' '^\[Window00\]$' '^size_mm=' '^visible=0$' '^ident=[0-9]' '^Background_color=' '^//file=.*\.bmp$'; do
+    grep -q "$key" "$work/panel.cfg" || fail "INSTALL.txt's window has no line $key:
+$(cat "$work/panel.cfg")"
+done
+# The README shows the same lines to paste.
+sed -n 's/^ \{4,\}//p; /^$/p' "$source_dir/README.md" | window >"$work/readme.cfg"
+cmp -s "$work/readme.cfg" "$work/panel.cfg" || fail "README.md's panel.cfg lines differ from INSTALL.txt's:
+$(diff "$work/readme.cfg" "$work/panel.cfg")"
 checked=$("$source_dir/cmake/wine-run.sh" "$build/wineprefix" "$build/gaugebench.exe" check "$build/Brenik.gau" \
     --cfg "$work/panel.cfg" | tr -d '\r') || fail "check --cfg on INSTALL.txt's window: $checked"
 echo "$checked" | grep -q ': 0 errors, 0 warnings; ' || fail "check --cfg on INSTALL.txt's window: $checked"

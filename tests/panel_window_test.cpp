@@ -15,7 +15,7 @@ using PanelWindow = ModuleTest;
 
 struct Drawn {
     bench::PanelCfg cfg;
-    bench::Pictures pictures;
+    bench::PanelModules modules;  // the module under test loaded again, and the others the lines name
     bench::WindowLayout layout;
     bench::Image image;
 };
@@ -25,10 +25,10 @@ std::unique_ptr<Drawn> draw(const TempFolder& folder, const std::string& text, c
     write_file(folder.path + "/panel.cfg", text);
     auto drawn = std::make_unique<Drawn>();
     drawn->cfg = bench::read_panel_cfg(folder.path + "/panel.cfg");
-    drawn->pictures.module = &module_under_test();
-    drawn->layout = bench::lay_out(drawn->cfg, bench::pick_window(drawn->cfg, window), &module_under_test(), drawn->pictures);
+    drawn->modules = bench::load_panel_modules(drawn->cfg, {.given = module_path(), .gauges_folder = {}, .program_folder = {}});
+    drawn->layout = bench::lay_out(drawn->cfg, bench::pick_window(drawn->cfg, window), drawn->modules);
     for (bench::GaugeRun& run : drawn->layout.runs) bench::settle(run);
-    drawn->image = bench::draw_window(drawn->layout, drawn->pictures);
+    drawn->image = bench::draw_window(drawn->layout);
     return drawn;
 }
 
@@ -78,7 +78,7 @@ TEST_F(PanelWindow, ABackgroundPictureFillsTheWindowUnderItsGauges) {
     EXPECT_EQ(drawn->image.rgb(190, 90), 0x2020c0u);
     // Radtemp's 156 x 156 at (200, 0) in units: pixels 100-177, rows 0-77,
     // each the average of a 2 x 2 block of its own pixels over the blue.
-    const bench::Image own = native("Radtemp", drawn->pictures);
+    const bench::Image own = native("Radtemp", drawn->modules.given()->pictures);
     int differ = 0;
     for (int y = 0; y < 78; ++y)
         for (int x = 0; x < 78; ++x) {
@@ -96,7 +96,7 @@ TEST_F(PanelWindow, GaugesAtTheirOwnSizeStretchedAndAtAWidthAlone) {
                       "gauge01=Brenik!oiltemp, 200, 0, 312, 156\n"  // twice as wide
                       "gauge02=Brenik!oiltemp, 600, 0, 78\n");      // half, the height following
     ASSERT_EQ(drawn->layout.gauges.size(), 3u);
-    const bench::Image own = native("oiltemp", drawn->pictures);
+    const bench::Image own = native("oiltemp", drawn->modules.given()->pictures);
     const uint32_t back = 0x0a141e;
     EXPECT_EQ(drawn->image.rgb(400, 300), back);
     int differ[3] = {0, 0, 0};

@@ -95,9 +95,11 @@ TEST_F(PictureFiles, NamesOtherThanPngOrBmpAndUnwritablePlacesAreRefused) {
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
-// A write killed half way leaves the old picture whole under its name.
+// A write killed half way leaves the old picture whole under its name. (A
+// BMP: the whole panel enlarged 16 times is some 300 MB, long enough to be
+// caught writing; the PNG of it is written too quickly.)
 TEST_F(PictureFiles, AKilledWriteLeavesTheOldPictureIntact) {
-    const std::string path = work_dir() + "killed.png";
+    const std::string path = work_dir() + "killed.bmp";
     const std::string old = "the old picture, to be kept";
     std::ofstream(path, std::ios::binary) << old;
     std::ostringstream command;
@@ -108,7 +110,7 @@ TEST_F(PictureFiles, AKilledWriteLeavesTheOldPictureIntact) {
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     // Wait until the temporary file is being written, then kill the program.
-    const std::string pattern = work_dir() + "~killed.png.*";
+    const std::string pattern = work_dir() + "~killed.bmp.*";
     bool writing = false;
     for (int tries = 0; tries < 400 && !writing; ++tries) {
         WIN32_FIND_DATAA found;

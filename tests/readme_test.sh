@@ -2,6 +2,8 @@
 # The README's pictures: every picture it shows is in the repository, and
 # scripts/gallery.sh writes exactly the pictures (PNG, GIF) under docs/ that it shows,
 # so that redrawing them leaves no link without a picture and no picture unused.
+# Its parts come in the order a reader needs them: installing the gauges
+# first, then the bench, then building and testing, then the internals.
 # Usage: readme_test.sh SOURCE_DIR
 set -eu
 cd "$1"
@@ -26,4 +28,13 @@ fi
 find docs -type f \( -name '*.png' -o -name '*.gif' \) | sort >"$work/present"
 cmp -s "$work/present" "$work/written" || fail "docs/ holds pictures the gallery does not write:
 $(diff "$work/written" "$work/present")"
-echo "readme_test: $(wc -l <"$work/linked") pictures shown, all present and all written by scripts/gallery.sh"
+
+grep -n '^## ' README.md >"$work/sections"
+last=0
+for part in "Installing the gauges" "The bench: gaugebench" "Building and testing" "Internals"; do
+    at=$(grep -m1 ":## $part\$" "$work/sections" | cut -d: -f1)
+    [ -n "$at" ] || fail "README.md has no part \"## $part\""
+    [ "$at" -gt "$last" ] || fail "README.md's part \"## $part\" comes too early; the parts go: installing the gauges, the bench, building and testing, internals"
+    last=$at
+done
+echo "readme_test: $(wc -l <"$work/linked") pictures shown, all present and all written by scripts/gallery.sh; its parts in order"

@@ -11,8 +11,15 @@
 # - S saves the values as --values reads them; A outlines the mouse areas;
 # - Escape closes the window cleanly;
 # - without the test flag the needle gets there too, at 18 updates a second;
-# - --replay plays a flight through its last row and holds its values;
-# - a dropped panel.cfg opens the window on the panel window it lays out.
+# - --replay plays a flight through its last row and holds its values; its
+#   keys pause, restart, step and seek it;
+# - a dropped panel.cfg opens the window on the panel window it lays out,
+#   with every module its lines name that is found, a faulty gauge stopped;
+# - on a 1024 x 768 screen an 800 x 600 panel.cfg shows whole; a gauge dragged
+#   and saved (Ctrl+S) changes only its line's numbers, the old file kept as
+#   .bak; Ctrl+Z undoes, the arrows nudge; a panel.cfg changed on disk is not
+#   reloaded over unsaved changes nor written over before a second Ctrl+S;
+#   the lint's findings are listed; F1 shows the keys.
 # The window makes a fixed number of updates after each input and writes its
 # state to a file after each, so every step is waited for, never timed (but for
 # the last, which only checks that the needle did not arrive too early).
@@ -29,11 +36,13 @@ work=$(mktemp -d "$build/view-test.XXXXXX")
 # virtual display, is the only one this test stops.
 prefix="$build/wineprefix-view"
 xvfb_pid=""
+small_xvfb_pid=""
 view_pid=""
 cleanup() {
     [ -z "$view_pid" ] || kill "$view_pid" 2>/dev/null || true
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    [ -z "$small_xvfb_pid" ] || kill "$small_xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -334,35 +343,56 @@ wait_for '^replay 19$'
 wait_for '^var 61 100$'
 window=$(xdotool search --sync --name "gaugebench view")
 xdotool windowfocus --sync "$window"
+# Paused (Space), started again (R), stepped (]) and sought (PageDown).
+xdotool key space
+wait_for '^replay-at 1 paused$'
+xdotool key r
+wait_for '^replay-at 0 paused$'
+wait_for '^var 61 0$'
+xdotool key bracketright
+wait_for '^replay-at 0.0555556 paused$'
+xdotool key Next
+wait_for '^replay-at 1 paused$'
+wait_for '^var 61 100$'
+# Without --save, S saves beside the module.
+xdotool key s
+wait_for "^saved $work/view.values\$"
+grep -q '^61=100 ' "$work/view.values" || fail "the values saved beside the module: $(cat "$work/view.values")"
 close_window "the window replaying a flight"
-echo "view_test: a flight replayed to its end, its last value held"
+echo "view_test: a flight replayed to its end, its last value held; paused, started again, stepped and sought"
 
 # ---- a dropped panel.cfg ----------------------------------------------------
 # gaugebench with a panel.cfg as its one file finds the module beside it (in
-# any case) and shows that window as laid out, over its Background_color, the
-# other module's gauge as a box; the fuel cock at half its size takes a click
-# on its OFF label through the scaling; an edit of the
-# panel.cfg is reloaded. Without a module beside it, the error says where it
-# looked.
+# any case) and shows that window as laid out, over its Background_color, a
+# gauge of a module found nowhere as a box framed for its warning, and the
+# fixture module in the aircraft's folder live: its switch drawn, its faulty
+# gauge stopped while the others run; the fuel cock at half its size takes a
+# click on its OFF label through the scaling; an edit of the panel.cfg is
+# reloaded. Without a module beside it, the error says where it looked.
 lonely="$work/Lonely Aircraft/panel"
 mkdir -p "$lonely"
 printf '[Window00]\nsize_mm=100,100\ngauge00=Nowhere!Clock, 0, 0\n' >"$lonely/panel.cfg"
 status=0
 bench "$lonely/panel.cfg" >"$work/got" 2>&1 || status=$?
 [ $status = 1 ] || fail "a panel.cfg without its module ended with status $status, not 1"
-grep -q "found no gauge module for it: looked for Nowhere.gau in .*Lonely Aircraft/panel/ and in " "$work/got" ||
+grep -q "found no gauge module for it: looked for Nowhere.gau or .dll in .*Lonely Aircraft/panel/, " "$work/got" ||
     fail "a panel.cfg without its module says \"$(cat "$work/got")\""
 
 drop="$work/Some Aircraft/panel"
 mkdir -p "$drop"
 cp "$build/Brenik.gau" "$drop/BRENIK.GAU"
+cp "$build/fixture_gauge.dll" "$drop/.."
 printf '[Window00]\r\nsize_mm=400,300\r\nBackground_color=30,40,50\r\ngauge00=Brenik!fuel_selector, 20, 10, 90\r\ngauge01=Other!Clock, 200, 10, 80, 40\r\n' >"$drop/panel.cfg"
+printf 'gauge02=fixture_gauge!switch, 150, 150, 60\r\ngauge03=fixture_gauge!faulty, 230, 150, 60\r\n' >>"$drop/panel.cfg"
 rm -f "$work/state"
 bench "$drop/panel.cfg" --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
 view_pid=$!
 wait_for '^inputs' 300
-grep -qi 'showing 1 gauge of .*brenik.gau on \[Window00\] of .*panel.cfg' "$work/out" || fail "the dropped panel.cfg: $(cat "$work/out")"
-[ "$(state gauge)" = "fuel_selector 20 10 90 92" ] || fail "the fuel cock is placed at $(state gauge), not 20 10 90 92"
+grep -qi 'showing 1 gauge of .*brenik.gau, 2 of fixture_gauge on \[Window00\] of .*panel.cfg' "$work/out" ||
+    fail "the dropped panel.cfg: $(cat "$work/out")"
+grep -q '^gauge fuel_selector 20 10 90 92$' "$work/state" || fail "the fuel cock is placed at $(state gauge), not 20 10 90 92"
+grep -q '^gauge switch 150 150 60 60$' "$work/state" || fail "the fixture's switch is not drawn live: $(state gauge)"
+wait_for '^stopped .*faulty'
 window=$(xdotool search --sync --name "gaugebench view")
 xdotool windowfocus --sync "$window"
 set -- $(state origin)
@@ -370,7 +400,7 @@ set -- $(state origin)
 import -window root "$work/screen.png"
 colour() { convert "$work/screen.png" -format "%[pixel:p{$(($1 + $3)),$(($2 + $4))}]" info:; }
 [ "$(colour "$@" 300 200)" = "srgb(30,40,50)" ] || fail "the window's background shows $(colour "$@" 300 200)"
-[ "$(colour "$@" 200 10)" = "srgb(240,192,64)" ] || fail "the other module's box shows $(colour "$@" 200 10)"
+[ "$(colour "$@" 200 10)" = "srgb(255,154,26)" ] || fail "the box of the module found nowhere shows $(colour "$@" 200 10)"
 # OFF's label at (86, 153) of the gauge's own pixels, halved.
 xdotool mousemove $(($1 + 20 + 43)) $(($2 + 10 + 76))
 wait_for '^hover fuel_selector row [0-9]* cursor 5$'
@@ -381,4 +411,130 @@ sed -i 's/20, 10, 90/20, 10, 180/' "$drop/panel.cfg"  # a new size, whatever the
 wait_for '^loads 2$'
 wait_for '^gauge fuel_selector 20 10 180 184$'
 close_window "the window on the dropped panel.cfg"
-echo "view_test: a dropped panel.cfg opened its window; a click on the halved fuel cock reached OFF; an edit reloaded"
+echo "view_test: a dropped panel.cfg opened its window with both modules; a click on the halved fuel cock reached OFF; an edit reloaded"
+
+# ---- the designer's workbench, on the screen the simulator's users had ----------
+# A second virtual screen, 1024 x 768; Wine's server goes first, so that the
+# window's work area is that screen's.
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/small-display" 2>"$work/xvfb.log" &
+small_xvfb_pid=$!
+tries=100
+while [ ! -s "$work/small-display" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+[ -s "$work/small-display" ] || fail "the 1024 x 768 Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/small-display")"
+
+desk="$work/Desk Aircraft/panel"
+mkdir -p "$desk"
+cp "$build/Brenik.gau" "$desk/Brenik.gau"
+cfg="$desk/panel.cfg"
+# A byte-order mark, CRLF, comments, tabs, an unknown key, a gauge the module
+# lacks and another module's gauge: all of it must survive a save.
+printf '\357\273\277// the workbench test\r\n[Window00]\r\nsize_mm=800,600 ; units\r\nBackground_color=40,50,45\r\nident=DESK\r\n' >"$cfg"
+printf 'gauge00=Brenik!Airspeed,\t20,\t20\r\ngauge01=Brenik!fuel_selector, 400, 20, 180 // the cock\r\n' >>"$cfg"
+printf 'gauge02=Brenik!fuel2, 600, 300, 150, 120\r\ngauge03=Brenik!Airspeeed, 20, 300, 100, 100\r\ngauge04=Other!Clock, 300, 400, 100, 100\r\n' >>"$cfg"
+cp "$cfg" "$work/original.cfg"
+rm -f "$work/state"
+bench view "$desk/Brenik.gau" --cfg "$cfg" --updates-per-key 1 --state "$work/state" >"$work/out" 2>&1 &
+view_pid=$!
+wait_for '^inputs' 300
+window=$(xdotool search --sync --name "gaugebench view")
+xdotool windowfocus --sync "$window"
+
+# The whole panel in view, the window within the screen.
+set -- $(state client) $(state viewport) $(state zoom) $(state origin)
+awk -v cw=$1 -v ch=$2 -v vw=$3 -v vh=$4 -v z=$5 -v ox=$6 -v oy=$7 'BEGIN {
+    exit !(ox >= 0 && oy >= 0 && ox + cw <= 1024 && oy + ch <= 768 && 800 * z <= vw + 0.5 && 600 * z <= vh + 0.5 && z < 1) }' ||
+    fail "the 800 x 600 panel is not whole in the window on 1024 x 768: client $1 x $2 at ($6, $7), gauges $3 x $4, zoom $5"
+grep -q '^fit on$' "$work/state" || fail "the zoom does not fit the window"
+zoom=$5
+# The lint's findings, on their lines.
+grep -q '^finding gauge02 8 warning gauge02 (fuel2) is drawn 25 % wider' "$work/state" || fail "fuel2's warning is not listed"
+grep -q '^finding gauge03 9 error gauge03: Brenik has no gauge "Airspeeed"; did you mean Airspeed?' "$work/state" ||
+    fail "the unknown gauge's error is not listed"
+echo "view_test: an 800 x 600 panel.cfg shows whole on 1024 x 768 (zoom $zoom); its findings are listed"
+
+# Client point of window units (X, Y), on the screen.
+at_units() {
+    set -- $(state origin) $(state zoom) $(state pan) "$1" "$2"
+    awk -v ox=$1 -v oy=$2 -v z=$3 -v px=$4 -v py=$5 -v x=$6 -v y=$7 'BEGIN {
+        printf "%d %d\n", ox + x * z - px + 0.5, oy + y * z - py + 0.5 }'
+}
+
+# The fuel cock's OFF label still takes a click, through the fitted zoom.
+xdotool mousemove $(at_units 480 170)
+wait_for '^hover fuel_selector row [0-9]* cursor 5$'
+wait_for '^cursor 4[78][0-9][.0-9]* 1[67][0-9][.0-9]* 4[78][0-9] 1[67][0-9]$'
+xdotool click 1
+wait_for '^event fuel_selector OFF: key event 65955 (0x101A3) value 0$'
+grep -q '^chosen' "$work/state" && fail "a click on a mouse area selected its gauge"
+
+# fuel2 dragged by 100 x 50 units: only its line's numbers change.
+xdotool mousemove $(at_units 675 360)
+wait_for '^cursor 67[0-9]'
+xdotool mousedown 1
+wait_for '^chosen gauge02$'
+xdotool mousemove $(at_units 725 385)
+xdotool mousemove $(at_units 775 410)
+wait_for '^line gauge02 8 7[0-9][0-9] [34][0-9][0-9] 150 120$'
+xdotool mouseup 1
+wait_for '^undo 1$'
+set -- $(state line | grep '^gauge02 ')
+moved="$3, $4"
+[ "$(state unsaved)" = 1 ] || fail "one dragged gauge leaves $(state unsaved) lines unsaved"
+cmp -s "$cfg" "$work/original.cfg" || fail "the panel.cfg changed before Ctrl+S"
+xdotool key ctrl+s
+wait_for '^message Saved 1 changed gauge line'
+sed "s/^gauge02=Brenik!fuel2, 600, 300, 150, 120/gauge02=Brenik!fuel2, $moved, 150, 120/" "$work/original.cfg" >"$work/expected.cfg"
+cmp "$cfg" "$work/expected.cfg" >/dev/null || fail "the saved panel.cfg differs from the original but for gauge02's numbers ($moved): $(diff "$work/expected.cfg" "$cfg" | cat -A)"
+cmp -s "$cfg.bak" "$work/original.cfg" || fail "panel.cfg.bak is not the file as it was"
+grep -q '^loads 1$' "$work/state" || fail "the window reloaded the panel.cfg it wrote itself"
+echo "view_test: fuel2 dragged to $moved and saved; only its numbers changed, the old file kept as .bak"
+
+# Ctrl+Z puts it back; saved, the file is the original again, byte for byte.
+xdotool key ctrl+z
+wait_for '^line gauge02 8 600 300 150 120$'
+wait_for '^unsaved 1$'
+xdotool key ctrl+s
+wait_for '^unsaved 0$'
+cmp -s "$cfg" "$work/original.cfg" || fail "undone and saved, the panel.cfg is not the original"
+# The arrows nudge the gauge selected: 1 unit, 10 with Shift.
+xdotool key Right shift+Down
+wait_for '^line gauge02 8 601 310 150 120$'
+echo "view_test: Ctrl+Z put fuel2 back, saved byte for byte as it was; the arrows nudged it"
+
+# Changed on disk: not reloaded over the unsaved nudge, not written over by the
+# first Ctrl+S; the second writes the window's lines, keeping the other as .bak.
+cp "$cfg" "$work/before-edit.cfg"
+printf '// edited elsewhere\r\n' >>"$cfg"
+cp "$cfg" "$work/edited.cfg"
+wait_for '^message .*panel.cfg changed on disk; the window keeps your 1 changed gauge line'
+grep -q '^loads 1$' "$work/state" || fail "the window reloaded a panel.cfg changed on disk over unsaved changes"
+xdotool key ctrl+s
+wait_for '^message .*panel.cfg changed on disk since the window read it. Ctrl+S again'
+cmp -s "$cfg" "$work/edited.cfg" || fail "the first Ctrl+S wrote over a panel.cfg changed on disk"
+xdotool key ctrl+s
+wait_for '^message Saved 1 changed gauge line'
+cmp -s "$cfg.bak" "$work/edited.cfg" || fail "writing over a changed panel.cfg did not keep it as .bak"
+sed "s/^gauge02=Brenik!fuel2, 600, 300, 150, 120/gauge02=Brenik!fuel2, 601, 310, 150, 120/" "$work/before-edit.cfg" >"$work/expected.cfg"
+cmp -s "$cfg" "$work/expected.cfg" || fail "the confirmed save wrote: $(diff "$work/expected.cfg" "$cfg" | cat -A)"
+echo "view_test: a panel.cfg changed on disk was neither reloaded over the nudge nor written over before a second Ctrl+S"
+
+# F1 shows the keys; F turns 1:1 and back; Escape hides the keys, drops the
+# selection, then closes.
+xdotool key F1
+wait_for '^help on$'
+xdotool key Escape
+wait_for '^help off$'
+xdotool key f
+wait_for '^zoom 1$'
+wait_for '^fit off$'
+xdotool key f
+wait_for '^fit on$'
+xdotool key Escape F1
+wait_for '^help on$'
+grep -q '^chosen' "$work/state" && fail "Escape kept the gauge selected"
+xdotool key Escape
+wait_for '^help off$'
+close_window "the workbench"
+echo "view_test: F1 showed the keys; F turned 1:1 and back; Escape closed"

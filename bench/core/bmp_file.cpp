@@ -70,16 +70,18 @@ std::optional<std::string> find_file(const std::string& folder, std::string_view
     };
     std::error_code error;
     for (const std::string& part : parts) {
-        if (part == "." || part == ".." || fs::exists(file_path(join(at, part)), error)) {
+        if (part == "." || part == "..") {
             at = join(at, part);
             continue;
         }
+        // A name that is not UTF-8 was written in the system's code page, as
+        // the simulator reads it (and as UTF-8 no file has it).
+        const std::string wanted = is_utf8(part) ? part : code_page_text(part);
         std::optional<std::string> match;
-        for (fs::directory_iterator entry(file_path(at), error), end; !error && entry != end; entry.increment(error))
-            if (const std::string name = utf8(entry->path().filename().u8string()); same_name(name, part)) {
-                match = name;
-                break;
-            }
+        if (fs::exists(file_path(join(at, wanted)), error)) match = wanted;
+        for (fs::directory_iterator entry(file_path(at), error), end; !match && !error && entry != end;
+             entry.increment(error))
+            if (const std::string name = utf8(entry->path().filename().u8string()); same_name(name, wanted)) match = name;
         if (!match) return std::nullopt;
         at = join(at, *match);
     }
@@ -117,6 +119,9 @@ Bitmap decode_bmp(std::string_view bytes, const std::string& path) {
     } else {
         throw Error(path + ": has a BMP header the bench does not know (" + std::to_string(header) + " bytes)" + save);
     }
+    // A header longer than the file (palette_at would run past it, or round
+    // the address space on a 32-bit build).
+    if (header > bytes.size() - 14) throw Error(path + ": is truncated in its header" + save);
     const bool bottom_up = height > 0;
     height = height < 0 ? -height : height;
     if (width <= 0 || height <= 0 || width > bmp_max_side || height > bmp_max_side)

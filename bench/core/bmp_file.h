@@ -11,11 +11,15 @@
 
 namespace bench {
 
-// Largest picture the bench reads, each way; larger ones are refused.
-inline constexpr int bmp_max_side = 8192;
+// Largest picture the bench reads or draws, each way; larger ones are
+// refused. At 4096 x 4096 a picture and the copies drawing makes of it fit a
+// 32-bit process's memory.
+inline constexpr int bmp_max_side = 4096;
 
 // Looks `name` (as written in the panel.cfg, '/' or '\' between parts) up in
-// `folder`: each part matched exactly, else without regard to ASCII case.
+// `folder`: each part matched exactly, else without regard to ASCII case; a
+// part that is not UTF-8 read as text of the system's code page
+// (code_page_text), as the simulator reads it.
 // Returns the path found, or nullopt. Throws Error for names that would leave
 // the panel's own files in surprising ways: absolute paths, drive letters,
 // network paths and device names (CON, NUL, COM1, ...).

@@ -129,7 +129,7 @@ void draw_turned(Image& canvas, const Bitmap& bitmap, Point pivot_in_bitmap, dou
 }
 
 void draw_text(Image& canvas, int x, int y, const std::string& text, uint32_t rgb, int scale) {
-    static char buffer[64000];
+    thread_local char buffer[64000];  // each thread its own: the replay draws frames on several
     std::string copy = text;
     const int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buffer, sizeof buffer);
     const Pixel ink{float(red(rgb)) / 255.0f, float(green(rgb)) / 255.0f, float(blue(rgb)) / 255.0f, 1.0f};

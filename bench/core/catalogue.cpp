@@ -116,6 +116,7 @@ uint32_t parse_token(std::string_view text) { return uint32_t(parse_integer(text
 double parse_value(uint32_t token, std::string_view text, std::string_view default_unit) {
     const std::optional<Leading> number = leading_number(text);
     if (!number) throw Error("value " + in_quotes(text) + " is not a number (write e.g. 130, -3.5, 0x10, nan, inf)");
+    if (number->too_large) throw Error("value " + in_quotes(text) + " " + number_fault(text));
     const std::string_view symbol = trim(number->rest);
     const std::string_view wanted = symbol.empty() ? default_unit : symbol;
     if (wanted.empty()) return number->value;

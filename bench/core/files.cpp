@@ -56,12 +56,12 @@ std::optional<unsigned> owner_of(std::string_view file, const StaleFiles& which)
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path, const std::string& what) : path_(path), what_(what) {
+AtomicFile::AtomicFile(const std::string& path, const std::string& what, StaleParts stale) : path_(path), what_(what) {
     const auto [folder, name] = split_path(path);
     temporary_ = folder + "~" + name + "." + std::to_string(current_process_id()) + ".part";
     std::error_code ignored;
     if (fs::is_directory(file_path(path), ignored)) throw Error(path + ": is a directory; give a file name to write");
-    remove_stale_parts(folder, name);
+    if (stale == StaleParts::remove) remove_stale_parts(folder, name);
     file_.open(file_path(temporary_), std::ios::binary | std::ios::trunc);
     if (!file_) throw Error(path + ": cannot create the file; check that its folder exists and is writable");
     open_ = true;
@@ -113,6 +113,23 @@ void remove_stale_files(const std::string& folder, const StaleFiles& which) {
 
 void remove_stale_parts(const std::string& folder, const std::string& name) {
     remove_stale_files(folder, {.prefix = "~" + name + ".", .suffix = ".part"});
+}
+
+void remove_stale_parts(const std::string& folder) {
+    std::error_code fault;
+    fs::directory_iterator entries(file_path(folder.empty() ? "." : folder), fault);
+    if (fault) return;
+    for (const fs::directory_entry& entry : entries) {
+        const std::u8string text = entry.path().filename().u8string();
+        const std::string file(text.begin(), text.end());
+        const size_t dot = file.size() > 5 ? file.rfind('.', file.size() - 6) : std::string::npos;
+        if (!file.starts_with("~") || dot == std::string::npos) continue;
+        const std::string name = file.substr(1, dot - 1);
+        const std::optional<unsigned> owner = owner_of(file, {.prefix = "~" + name + ".", .suffix = ".part"});
+        if (!owner || *owner == current_process_id() || process_runs(*owner)) continue;
+        std::error_code ignored;
+        fs::remove(entry.path(), ignored);
+    }
 }
 
 }  // namespace bench

@@ -23,9 +23,13 @@ std::string read_file(const std::string& path, const std::string& what);
 // a failed write leaves the old file as it was. What earlier killed writes of
 // the same target left (remove_stale_parts) goes first.
 // `what` names the file in errors ("picture", "values file").
+// A writer of many files in one folder, for which a look through the folder
+// for each would be slow, removes what killed writes left there at once
+// (remove_stale_parts(folder)) and has each file leave them (StaleParts::leave).
+enum class StaleParts { remove, leave };
 class AtomicFile {
 public:
-    AtomicFile(const std::string& path, const std::string& what);
+    AtomicFile(const std::string& path, const std::string& what, StaleParts stale = StaleParts::remove);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();
@@ -61,9 +65,14 @@ void remove_stale_files(const std::string& folder, const StaleFiles& which);
 // Removes the temporary files that killed writes of `name` left in `folder`:
 // exactly ~NAME.ID.part, ID the decimal id of a process that no longer runs.
 void remove_stale_parts(const std::string& folder, const std::string& name);
+// The same for every name: ~NAME.ID.part, whatever NAME.
+void remove_stale_parts(const std::string& folder);
 
 // Supplied by the platform layer (one definition for Windows, one for POSIX).
 unsigned current_process_id();
+// Text of the system's code page as UTF-8: Windows' ANSI code page there,
+// Windows-1252 (Latin-1 and more) elsewhere.
+std::string code_page_text(std::string_view text);
 // Whether a process of this id runs; one that cannot be looked at counts as running.
 bool process_runs(unsigned id);
 

@@ -66,13 +66,34 @@ bool too_large(std::string_view number, bool hex) {
         }
     }
     long long exponent = 0;
-    if (i + 1 < number.size()) {
-        const bool negative = number[++i] == '-';
-        if (number[i] == '-' || number[i] == '+') ++i;
-        for (; i < number.size(); ++i) exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000LL);
+    if (i < number.size()) {  // e or p
+        const bool negative = ++i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+        for (; i < number.size() && is_digit(number[i], false); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000LL);
         if (negative) exponent = -exponent;
     }
     return (hex ? place * 4 : place) + exponent >= 0;
+}
+
+// How much of `text` a hex number takes: hex digits, a point and more, then
+// p, an optional sign and decimal digits (the exponent only when digits
+// follow). The library's reader is given no more, since it also takes a
+// second sign (0x1p+-4).
+size_t hex_length(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_digit(text[i], true)) ++i;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && is_digit(text[i], true);) ++i;
+    if (i < text.size() && (text[i] == 'p' || text[i] == 'P')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && is_digit(text[j], false)) {
+            while (j < text.size() && is_digit(text[j], false)) ++j;
+            i = j;
+        }
+    }
+    return i;
 }
 
 enum class Fault { none, not_integer, out_of_range };
@@ -108,24 +129,37 @@ std::optional<Leading> leading_number(std::string_view text, const NumberForm& f
                                                      : std::chars_format::fixed;
     double value = 0;
     const char* const end_of_text = text.data() + text.size();
-    const auto [end, fault] = std::from_chars(text.data(), end_of_text, value, format);
+    const auto [end, fault] =
+        std::from_chars(text.data(), head.hex ? text.data() + hex_length(text) : end_of_text, value, format);
     if (fault == std::errc::invalid_argument) return std::nullopt;
-    // Out of range, from_chars leaves the value alone: a reading too large is
-    // still a reading, as large as there is.
-    if (fault == std::errc::result_out_of_range)
-        value = too_large(std::string_view(text.data(), size_t(end - text.data())), head.hex) ? HUGE_VAL : 0.0;
-    return Leading{.value = head.negative ? -value : value, .rest = std::string_view(end, size_t(end_of_text - end))};
+    // Out of range, from_chars leaves the value alone: one too small is zero,
+    // one too large is marked so.
+    bool large = false;
+    if (fault == std::errc::result_out_of_range) {
+        large = too_large(std::string_view(text.data(), size_t(end - text.data())), head.hex);
+        value = large ? HUGE_VAL : 0.0;
+    }
+    return Leading{.value = head.negative ? -value : value,
+                   .rest = std::string_view(end, size_t(end_of_text - end)),
+                   .too_large = large};
 }
 
 std::optional<double> read_number(std::string_view text, const NumberForm& form) {
     const std::optional<Leading> number = leading_number(text, form);
-    if (!number || !trim(number->rest).empty()) return std::nullopt;
+    if (!number || number->too_large || !trim(number->rest).empty()) return std::nullopt;
     return number->value;
+}
+
+std::string number_fault(std::string_view text, const NumberForm& form) {
+    const std::optional<Leading> number = leading_number(text, form);
+    if (number && number->too_large)
+        return std::string("is too large: numbers go up to 1.8e308") + (form.special ? ", or write inf" : "");
+    return "is not a number";
 }
 
 double parse_number(std::string_view text, const std::string& what, const NumberForm& form) {
     const std::optional<double> number = read_number(text, form);
-    if (!number) throw Error(what + " " + in_quotes(text) + " is not a number");
+    if (!number) throw Error(what + " " + in_quotes(text) + " " + number_fault(text, form));
     return *number;
 }
 
@@ -139,7 +173,7 @@ long long parse_integer(std::string_view text, const std::string& what, long lon
     const Whole whole = whole_number(text, true);
     if (whole.fault == Fault::not_integer) throw Error(what + " " + in_quotes(text) + " is not an integer (decimal or 0x-hex)");
     if (whole.fault == Fault::out_of_range || whole.value < low || whole.value > high)
-        throw Error(what + " " + std::string(text) + " is out of range: give " + std::to_string(low) + " to " +
+        throw Error(what + " " + std::string(trim(text)) + " is out of range: give " + std::to_string(low) + " to " +
                     std::to_string(high));
     return whole.value;
 }

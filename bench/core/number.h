@@ -25,18 +25,25 @@ inline constexpr NumberForm plain_decimal{.hex = false, .exponent = false, .spec
 // The number a text starts with and the text after it.
 struct Leading {
     double value = 0;
-    std::string_view rest;  // what follows the number, blanks kept
+    std::string_view rest;   // what follows the number, blanks kept
+    bool too_large = false;  // beyond the largest double (value: an infinity of its sign); no reader takes it
 };
 
 // The real number at the start of `text` (blanks before it skipped), or
-// nullopt when none starts there. A number beyond the largest double reads as
-// an infinity, one below the smallest as zero, each with its sign.
+// nullopt when none starts there. A number below the smallest double reads as
+// zero with its sign; one beyond the largest is marked too_large.
 std::optional<Leading> leading_number(std::string_view text, const NumberForm& form = {});
 
-// `text` as one real number, blanks around it aside; nullopt for anything else.
+// `text` as one real number, blanks around it aside; nullopt for anything
+// else, a number too large included.
 std::optional<double> read_number(std::string_view text, const NumberForm& form = {});
 
-// `text` as one real number. Throws Error `WHAT "TEXT" is not a number`.
+// Why `text` is not one number of the form, for messages: "is not a number",
+// or for a number beyond the largest double "is too large: numbers go up to
+// 1.8e308" (with ", or write inf" where the form takes inf).
+std::string number_fault(std::string_view text, const NumberForm& form = {});
+
+// `text` as one real number. Throws Error `WHAT "TEXT" ` and number_fault.
 double parse_number(std::string_view text, const std::string& what, const NumberForm& form = {});
 
 // `text` as one integer, decimal or (with `hex`) 0x-hex, within long long;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "bench/core/error.h"
 #include "bench/core/files.h"
@@ -15,7 +16,7 @@ namespace bench {
 
 std::string format(const Finding& finding, const std::string& path) {
     const char* severity = finding.severity == Severity::error ? "error: " : "warning: ";
-    return prefix({.file = path, .line = finding.line, .column = 0}) + severity + finding.text;
+    return prefix({.file = path, .line = finding.line, .column = finding.column}) + severity + finding.text;
 }
 
 const KeyValue* WindowSection::find(std::string_view key) const {
@@ -32,12 +33,17 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Highest number of a window or gauge key the bench reads.
+constexpr int highest_number = 99999;
+
 // "Window07" -> 7 for prefix "window"; -1 when the name is not the prefix
-// followed by digits only.
+// followed by digits only, -2 when the digits are beyond highest_number.
 int numbered(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || !same_name(name.substr(0, prefix.size()), prefix)) return -1;
-    const std::string_view digits = name.substr(prefix.size());
-    if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), is_digit)) return -1;
+    std::string_view digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), is_digit)) return -1;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.size() > 5 || *read_integer(digits, false) > highest_number) return -2;
     return int(*read_integer(digits, false));
 }
 
@@ -73,18 +79,25 @@ public:
 
     void line(std::string_view text, int number) {
         line_ = number;
-        // A comment runs from the first // or ; to the end of the line.
+        // A comment runs from the first // or ; to the end of the line; nothing
+        // in it is read, control characters included.
         const size_t slashes = text.find("//"), semicolon = text.find(';');
-        text = trim(text.substr(0, std::min(slashes, semicolon)));
+        text = text.substr(0, std::min(slashes, semicolon));
+        if (const size_t control = control_at(text); control != std::string_view::npos) {
+            add(Severity::error, line_, control_fault(text[control]) + "; the line is left out", int(control) + 1);
+            return;
+        }
+        text = trim(text);
         if (text.empty()) return;
         if (text.front() == '[') return section(text);
-        if (section_ == Section::other || section_ == Section::none) return;
+        if (section_ == Section::other) return;
         const size_t equals = text.find('=');
         if (equals == std::string_view::npos || trim(text.substr(0, equals)).empty()) {
             warn(in_quotes(text) + " is not KEY=VALUE; the line is ignored");
             return;
         }
         const std::string_view key = trim(text.substr(0, equals)), value = trim(text.substr(equals + 1));
+        if (section_ == Section::none) return warn(std::string(key) + "= comes before any [section]; the simulator ignores it");
         if (section_ == Section::titles) return title(key, value);
         if (section_ == Section::window) return window_key(key, value);
     }
@@ -98,13 +111,12 @@ public:
         for (const KeyValue& entry : cfg_.titles) {
             const int n = numbered(entry.key, "window");
             titled.push_back({n, entry.line});
-            auto window = std::find_if(cfg_.windows.begin(), cfg_.windows.end(),
-                                       [&](const WindowSection& w) { return w.kind == WindowKind::window && w.number == n; });
-            if (window == cfg_.windows.end())
+            const auto window = window_at_.find({WindowKind::window, n});
+            if (window == window_at_.end())
                 add(Severity::warning, entry.line,
                     "[Window Titles] lists " + entry.key + " but there is no [" + entry.key + "] section");
             else
-                window->title = entry.value;
+                cfg_.windows[window->second].title = entry.value;
         }
         report_gaps(titled, "[Window Titles]", "Window", "windows");
         std::stable_sort(cfg_.findings.begin(), cfg_.findings.end(),
@@ -114,7 +126,9 @@ public:
 private:
     enum class Section { none, other, titles, window };
 
-    void add(Severity severity, int line, std::string text) { cfg_.findings.push_back({severity, line, std::move(text)}); }
+    void add(Severity severity, int line, std::string text, int column = 0) {
+        cfg_.findings.push_back({.severity = severity, .line = line, .text = std::move(text), .column = column});
+    }
     void warn(std::string text) { add(Severity::warning, line_, std::move(text)); }
     void fail(std::string text) { add(Severity::error, line_, std::move(text)); }
 
@@ -124,7 +138,7 @@ private:
         window_ = -1;
         if (close == std::string_view::npos) {
             fail(in_quotes(text) + " opens a section but has no closing ]; write [" + std::string(trim(text.substr(1))) +
-                 "]");
+                 "] (the simulator skips the line, and the keys after it belong to no section it reads)");
             return;
         }
         const std::string_view name = trim(text.substr(1, close - 1));
@@ -138,55 +152,63 @@ private:
         }
         WindowKind kind = WindowKind::window;
         int n = numbered(name, "window");
-        if (n < 0) kind = WindowKind::vcockpit, n = numbered(name, "vcockpit");
+        if (n == -1) kind = WindowKind::vcockpit, n = numbered(name, "vcockpit");
+        if (n == -2) return warn("[" + std::string(name) + "] is numbered beyond " + std::to_string(highest_number) +
+                                 "; the bench does not read it");
         if (n < 0) return;  // a section the bench does not read
-        for (const WindowSection& other : cfg_.windows)
-            if (other.kind == kind && other.number == n) {
-                warn("a second [" + std::string(name) + "] section; the simulator reads the first, line " +
-                     std::to_string(other.line) + ", and ignores this one");
-                return;
-            }
+        if (const auto other = window_at_.find({kind, n}); other != window_at_.end()) {
+            warn("a second [" + std::string(name) + "] section; the simulator reads the first, line " +
+                 std::to_string(cfg_.windows[other->second].line) + ", and ignores this one");
+            return;
+        }
         WindowSection window;
         window.section = std::string(name), window.kind = kind, window.number = n, window.line = line_;
+        window_at_[{kind, n}] = cfg_.windows.size();
         cfg_.windows.push_back(std::move(window));
         section_ = Section::window;
         window_ = int(cfg_.windows.size()) - 1;
     }
 
     void title(std::string_view key, std::string_view value) {
-        if (numbered(key, "window") < 0) {
+        const int n = numbered(key, "window");
+        if (n < 0 || !same_name(key, key_for("window", n))) {
             warn("[Window Titles] holds WindowNN=Title lines; " + in_quotes(key) + " is ignored");
             return;
         }
-        for (const KeyValue& entry : cfg_.titles)
-            if (same_name(entry.key, key)) {
-                warn(std::string(key) + " is given twice in [Window Titles]; the first, line " +
-                     std::to_string(entry.line) + ", counts");
-                return;
-            }
+        if (const auto first = title_line_.find(n); first != title_line_.end()) {
+            warn(std::string(key) + " is given twice in [Window Titles]; the first, line " + std::to_string(first->second) +
+                 ", counts");
+            return;
+        }
+        title_line_[n] = line_;
         cfg_.titles.push_back({std::string(key), std::string(value), line_});
     }
 
     void window_key(std::string_view key, std::string_view value) {
         WindowSection& window = cfg_.windows[size_t(window_)];
         const int gauge = numbered(key, "gauge");
-        if (gauge >= 0) {
-            for (const GaugeLine& other : window.gauges)
-                if (same_name(other.key, key)) {
-                    warn(std::string(key) + " is given twice in [" + window.section + "]; the simulator reads only the first, line " +
-                         std::to_string(other.line));
-                    return;
-                }
-            if (!same_name(key, key_for("gauge", gauge)))
-                warn(std::string(key) + " is never read: the simulator looks for " + key_for("gauge", gauge));
+        if (gauge != -1 || (key.size() > 5 && same_name(key.substr(0, 5), "gauge"))) {
+            // Only gauge00, gauge01, ... gauge99, gauge100, ... are read.
+            if (gauge < 0 || !same_name(key, key_for("gauge", gauge))) {
+                warn(std::string(key) + " is never read: the simulator looks for " +
+                     (gauge >= 0 ? key_for("gauge", gauge) : std::string("gauge00, gauge01, ...")) + "; the line is left out");
+                return;
+            }
+            if (const auto first = gauge_line_.find({window_, gauge}); first != gauge_line_.end()) {
+                warn(std::string(key) + " is given twice in [" + window.section + "]; the simulator reads only the first, line " +
+                     std::to_string(first->second));
+                return;
+            }
+            gauge_line_[{window_, gauge}] = line_;
             if (auto parsed = gauge_line(key, value, gauge)) window.gauges.push_back(std::move(*parsed));
             return;
         }
-        if (const KeyValue* first = window.find(key)) {
+        if (const auto first = key_line_.find({window_, lower(key)}); first != key_line_.end()) {
             warn(std::string(key) + " is given twice in [" + window.section + "]; the first, line " +
-                 std::to_string(first->line) + ", counts");
+                 std::to_string(first->second) + ", counts");
             return;
         }
+        key_line_[{window_, lower(key)}] = line_;
         window.keys.push_back({std::string(key), std::string(value), line_});
     }
 
@@ -265,6 +287,18 @@ private:
                     window.size_mm = WindowSize{(*v)[0], v->size() > 1 ? std::optional((*v)[1]) : std::nullopt};
             } else if (key == "pixel_size") {
                 if (auto v = numbers(entry, 2, 2, "W,H")) window.pixel_size = WindowSize{(*v)[0], (*v)[1]};
+            } else if (key == "position") {
+                const std::optional<long long> place = read_integer(entry.value, false);
+                if (!place || *place < 0 || *place > 8)
+                    add(Severity::warning, entry.line,
+                        entry.key + "=" + entry.value + " cannot be read; write " + entry.key +
+                            "=0 to 8, where the window opens on the screen (0 top left, 4 the centre, 8 bottom right)");
+            } else if (key == "visible") {
+                const std::optional<long long> shown = read_integer(entry.value, false);
+                if (!shown || (*shown != 0 && *shown != 1))
+                    add(Severity::warning, entry.line,
+                        entry.key + "=" + entry.value + " cannot be read; write " + entry.key +
+                            "=1 (the window opens with the flight) or 0 (it opens when called)");
             } else if (key == "background_color") {
                 unsigned rgb = 0;
                 int parts = 0;
@@ -315,6 +349,13 @@ private:
     Section section_ = Section::none;
     int window_ = -1;
     int titles_line_ = 0;
+    // Where each name was first given, to find the second one at once however
+    // long the file: windows by kind and number (their index), titles by
+    // number, gauge keys by window and number, other keys by window and name.
+    std::map<std::pair<WindowKind, int>, size_t> window_at_;
+    std::map<int, int> title_line_;
+    std::map<std::pair<int, int>, int> gauge_line_;
+    std::map<std::pair<int, std::string>, int> key_line_;
 };
 
 }  // namespace
@@ -324,17 +365,14 @@ PanelCfg parse_panel_cfg(std::string_view text, const std::string& path) {
     cfg.path = path;
     const size_t slash = path.find_last_of("/\\");
     cfg.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (is_utf16(text)) {
+        cfg.findings.push_back({.severity = Severity::error, .line = 0, .text = utf16_advice, .column = 0});
+        return cfg;
+    }
+    text = file_text(text);
     Reader reader(cfg);
     int number = 0;
-    while (!text.empty() || number == 0) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        reader.line(line, ++number);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
+    while (!text.empty()) reader.line(next_line(text), ++number);
     reader.finish();
     return cfg;
 }
@@ -347,23 +385,33 @@ PanelCfg read_panel_cfg(const std::string& path) {
     if (fs::is_directory(status))
         throw Error(path + ": is a folder; give the panel.cfg inside it (" +
                     utf8((file_path(path) / "panel.cfg").generic_u8string()) + ")");
-    std::string text;
+    std::string bytes;
     try {
-        text = read_file(path, "panel.cfg");
+        bytes = read_file(path, "panel.cfg");
     } catch (const Error&) {
         throw Error(path + ": cannot be read; check its permissions");
     }
-    // Text holds no NUL and few control characters; Latin-1 and UTF-8 bytes are fine.
-    const size_t control = size_t(std::count_if(text.begin(), text.end(), [](char c) {
-        return (unsigned char)c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != 0x1a;
+    return panel_cfg_from_bytes(bytes, path);
+}
+
+PanelCfg panel_cfg_from_bytes(std::string_view bytes, const std::string& path) {
+    if (is_utf16(bytes)) throw Error(path + ": " + utf16_advice);
+    // Text holds few control characters (each line with one is a finding);
+    // Latin-1 and UTF-8 bytes are fine.
+    const size_t control = size_t(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        return ((unsigned char)c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != 0x1a) || c == 0x7f;
     }));
-    if (text.find('\0') != std::string::npos || control * 50 > text.size())
+    if (control * 50 > bytes.size())
         throw Error(path + ": is not a text file; give the aircraft's panel.cfg, a text file of [Window..] sections");
-    PanelCfg cfg = parse_panel_cfg(text, path);
-    if (cfg.windows.empty())
-        throw Error(path + ": declares no window; a panel.cfg needs a [Window00] section (or [VCockpit01]) with "
-                    "gaugeNN= lines");
-    return cfg;
+    PanelCfg cfg = parse_panel_cfg(bytes, path);
+    if (!cfg.windows.empty()) return cfg;
+    // What kept a window from being read, if anything did.
+    for (const Finding& finding : cfg.findings)
+        if (finding.severity == Severity::error)
+            throw Error(prefix({.file = path, .line = finding.line, .column = finding.column}) + finding.text +
+                        "; so the file declares no window");
+    throw Error(path + ": declares no window; a panel.cfg needs a [Window00] section (or [VCockpit01]) with "
+                "gaugeNN= lines");
 }
 
 const WindowSection& pick_window(const PanelCfg& cfg, const std::string& name) {

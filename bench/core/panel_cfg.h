@@ -6,20 +6,26 @@
 //   without regard to case; `//` and `;` start a comment anywhere on a line;
 //   spaces and tabs around names, `=` and `,` are ignored; CRLF or LF line
 //   ends; a UTF-8 byte-order mark is skipped; bytes above 0x7F are kept as
-//   they are (Latin-1 titles and comments).
+//   they are (Latin-1 titles and comments). A file saved as UTF-16 is named
+//   so. A control character outside a comment leaves its line out.
 // - `[Window Titles]` lists `WindowNN=Title`. `[WindowNN]` is a 2-D panel
 //   window, `[VCockpitNN]` a virtual-cockpit texture.
 // - Within a section the first occurrence of a key counts, as Windows' profile
 //   reader takes it; a second one is reported. A section named twice is read
 //   from its first occurrence only, the same way.
+// - Gauge keys are read as the simulator looks them up, gauge00, gauge01, ...
+//   gauge99, gauge100, ...; any other key starting with "gauge" is never read
+//   and is reported. position= (0-8) and visible= (0 or 1) that cannot be
+//   read are reported too; so is a key before any section.
 // - `gaugeNN=MODULE!GAUGE, X, Y[, W[, H]][, PARAM]`: MODULE may carry a path,
 //   GAUGE may hold spaces, PARAM is the rest of the line after the numbers.
 //   A third or fourth field that is not a number starts PARAM, unless it
 //   begins like a number (a digit, a sign or a point before a digit): that is
 //   a mistyped number and an error.
 //
-// Line faults are collected as findings rather than thrown, so that a lint can
-// list all of them; only a file that cannot be read at all throws.
+// Line faults are collected as findings rather than thrown, and the line is
+// left out, as the simulator leaves it out, so that the rest can be drawn and
+// a lint can list all of them; only a file that cannot be read at all throws.
 #pragma once
 
 #include <optional>
@@ -36,10 +42,11 @@ struct Finding {
     Severity severity = Severity::warning;
     int line = 0;
     std::string text;
+    int column = 0;  // 1-based where one byte is at fault; 0: the line
 };
 
-// "PATH:LINE: error: TEXT" (bench/core/location.h), as compilers write it, so
-// editors can jump there.
+// "PATH:LINE: error: TEXT" or "PATH:LINE:COLUMN: error: TEXT"
+// (bench/core/location.h), as compilers write it, so editors can jump there.
 std::string format(const Finding& finding, const std::string& path);
 
 struct KeyValue {
@@ -105,6 +112,10 @@ PanelCfg parse_panel_cfg(std::string_view text, const std::string& path);
 // Reads the file. Throws Error when it does not exist, is a folder, is not
 // text, or declares no window.
 PanelCfg read_panel_cfg(const std::string& path);
+// The same from the file's bytes: throws Error "PATH: is saved as UTF-16; ...",
+// "PATH: is not a text file; ...", or "PATH[:LINE]: ... declares no window"
+// naming the fault that kept a window from being read.
+PanelCfg panel_cfg_from_bytes(std::string_view bytes, const std::string& path);
 
 // The window `name` picks: a section name (Window00, vcockpit01, any case), a
 // number (WindowNN) or a title; the first [WindowNN] (else the first window)

@@ -6,8 +6,11 @@
 #include "bench/core/bytes.h"
 #include "bench/core/error.h"
 #include "bench/core/hex.h"
+#include "bench/core/pe_format.h"
 
 namespace bench {
+
+using namespace pe;
 
 bool Section::code() const { return characteristics & (section_holds_code | section_executable); }
 bool Section::data() const {
@@ -21,49 +24,29 @@ DataDirectory PeHeaders::directory(unsigned index) const {
 
 namespace {
 
-// Offsets in the headers: of the NT headers' start (in the DOS header), and
-// from that start.
-constexpr size_t nt_offset_at = 0x3c;
-constexpr size_t machine_at = 4;
-constexpr size_t section_count_at = 6;
-constexpr size_t optional_size_at = 20;
-constexpr size_t file_flags_at = 22;
-constexpr size_t optional_at = 24;
-// From the optional header's start.
-constexpr size_t magic_at = 0;
-constexpr size_t image_base_at = 28;
-constexpr size_t size_of_image_at = 56;
-constexpr size_t size_of_headers_at = 60;
-constexpr size_t directory_count_at = 92;
-constexpr size_t directories_at = 96;
-
-constexpr uint32_t pe_signature = 0x00004550;  // "PE\0\0"
-constexpr uint16_t pe32_magic = 0x010b;
-constexpr size_t section_header_size = 40;
-constexpr unsigned max_sections = 96;
-constexpr unsigned max_directories = 16;
-
-bool has_dos_header(std::span<const unsigned char> bytes) { return bytes.size() >= 64 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+bool has_dos_header(std::span<const unsigned char> bytes) {
+    return bytes.size() >= dos_header_size && bytes[0] == 'M' && bytes[1] == 'Z';
+}
 
 }  // namespace
 
-std::string dll_fault(std::span<const unsigned char> file) {
-    const uint32_t pe = le32(file, nt_offset_at);
-    if (!has_dos_header(file) || le32(file, pe) != pe_signature) return "not a Windows DLL (no PE header)";
-    const uint16_t machine = le16(file, uint64_t(pe) + machine_at);
-    if (machine != machine_i386) return "not a 32-bit x86 DLL (machine " + hex(machine, 4) + "); gauge modules are 32-bit";
-    if (!(le16(file, uint64_t(pe) + file_flags_at) & file_is_dll)) return "a program, not a DLL";
-    return "";
+std::string printable(std::span<const unsigned char> text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (!c) break;
+        out += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    return out;
 }
 
 std::optional<PeHeaders> read_headers(std::span<const unsigned char> bytes) {
     if (!has_dos_header(bytes)) return std::nullopt;
     const int32_t pe_at = int32_t(le32(bytes, nt_offset_at));
-    if (pe_at < 0 || pe_at > 0x10000) return std::nullopt;
-    const uint64_t pe = uint64_t(pe_at), optional = pe + optional_at;
-    if (le32(bytes, pe) != pe_signature || le16(bytes, optional + magic_at) != pe32_magic) return std::nullopt;
-    PeHeaders headers{.machine = le16(bytes, pe + machine_at),
-                      .characteristics = le16(bytes, pe + file_flags_at),
+    if (pe_at < 0 || uint32_t(pe_at) > max_nt_offset) return std::nullopt;
+    const uint64_t nt = uint64_t(pe_at), optional = nt + optional_at;
+    if (le32(bytes, nt) != nt_signature || le16(bytes, optional + magic_at) != pe32_magic) return std::nullopt;
+    PeHeaders headers{.machine = le16(bytes, nt + machine_at),
+                      .characteristics = le16(bytes, nt + file_flags_at),
                       .image_base = le32(bytes, optional + image_base_at),
                       .size_of_image = le32(bytes, optional + size_of_image_at),
                       .size_of_headers = le32(bytes, optional + size_of_headers_at),
@@ -75,20 +58,20 @@ std::optional<PeHeaders> read_headers(std::span<const unsigned char> bytes) {
         if (at + 8 > bytes.size()) break;
         headers.directories.push_back({.rva = le32(bytes, at), .size = le32(bytes, at + 4)});
     }
-    const uint64_t table = optional + le16(bytes, pe + optional_size_at);
-    const unsigned count = std::min(unsigned(le16(bytes, pe + section_count_at)), max_sections);
+    const uint64_t table = optional + le16(bytes, nt + optional_size_at);
+    const unsigned count = std::min(unsigned(le16(bytes, nt + section_count_at)), max_sections);
     for (unsigned i = 0; i < count; ++i) {
         const uint64_t at = table + i * section_header_size;
         if (at + section_header_size > std::min<uint64_t>(headers.size_of_headers, bytes.size())) break;
-        const uint32_t virtual_size = le32(bytes, at + 8), rva = le32(bytes, at + 12), raw_size = le32(bytes, at + 16);
+        const uint32_t virtual_size = le32(bytes, at + virtual_size_at), rva = le32(bytes, at + virtual_address_at),
+                       raw_size = le32(bytes, at + raw_size_at);
         if (rva >= headers.size_of_image) continue;
-        const auto* name = reinterpret_cast<const char*>(bytes.data() + at);
-        headers.sections.push_back({.name = std::string(name, strnlen(name, 8)),
+        headers.sections.push_back({.name = printable(bytes.subspan(at, 8)),
                                     .rva = rva,
                                     .size = std::min(virtual_size ? virtual_size : raw_size, headers.size_of_image - rva),
-                                    .raw_offset = le32(bytes, at + 20),
+                                    .raw_offset = le32(bytes, at + raw_offset_at),
                                     .raw_size = raw_size,
-                                    .characteristics = le32(bytes, at + 36)});
+                                    .characteristics = le32(bytes, at + characteristics_at)});
     }
     return headers;
 }
@@ -122,7 +105,7 @@ MappedImage map_image(std::span<const unsigned char> file, const std::string& pa
     std::copy_n(file.begin(), header_bytes, image.bytes.begin());
     for (const Section& section : headers->sections) {
         const uint32_t count = std::min(section.raw_size, section.size);
-        if (uint64_t(section.raw_offset) + count > file.size())
+        if (count && uint64_t(section.raw_offset) + count > file.size())
             throw Error(path + ": section " + section.name + " has its bytes at " + hex(section.raw_offset, 8) + "-" +
                         hex(uint64_t(section.raw_offset) + count, 8) + ", past the end of the " + std::to_string(file.size()) +
                         "-byte file");
@@ -131,46 +114,61 @@ MappedImage map_image(std::span<const unsigned char> file, const std::string& pa
     return image;
 }
 
-uint64_t find_export(const ImageView& image, std::string_view name, const std::string& path) {
+namespace {
+
+std::string printable_name(std::string_view name) {
+    return printable({reinterpret_cast<const unsigned char*>(name.data()), std::min<size_t>(name.size(), 64)});
+}
+
+}  // namespace
+
+std::vector<Export> exports(const ImageView& image, const std::string& path) {
+    std::vector<Export> list;
     const DataDirectory directory = image.headers.directory(directory_export);
-    if (!directory.rva) return 0;
+    if (!directory.rva) return list;
     const std::span<const unsigned char> bytes = image.bytes;
     auto inside = [&](uint64_t rva, uint64_t size) { return rva < bytes.size() && rva + size <= bytes.size(); };
-    auto fail = [&](const std::string& what) -> void { throw Error(path + ": export table: " + what); };
-    if (!inside(directory.rva, 40)) fail("directory at " + hex(directory.rva, 8) + " lies outside the image");
+    auto fail = [&](FileRule rule, const std::string& what) { refuse(rule, path + ": export table: " + what); };
+    if (!inside(directory.rva, export_directory_size))
+        fail(FileRule::directory_inside, "directory at " + hex(directory.rva, 8) + " lies outside the image");
     const uint64_t at = directory.rva;
     const uint32_t functions = le32(bytes, at + 20), names = le32(bytes, at + 24);
     const uint32_t function_table = le32(bytes, at + 28), name_table = le32(bytes, at + 32), ordinal_table = le32(bytes, at + 36);
     if (!inside(name_table, uint64_t(names) * 4) || !inside(ordinal_table, uint64_t(names) * 2) ||
         !inside(function_table, uint64_t(functions) * 4))
-        fail("its tables of " + std::to_string(names) + " names and " + std::to_string(functions) +
-             " addresses do not lie inside the image");
+        fail(FileRule::export_tables, "its tables of " + std::to_string(names) + " names and " + std::to_string(functions) +
+                                          " addresses do not lie inside the image");
+    // Every address lies in the image, named or not; unused slots hold 0.
+    std::vector<std::string_view> named(functions);
     for (uint32_t i = 0; i < names; ++i) {
         const uint32_t text = le32(bytes, name_table + uint64_t(i) * 4);
-        if (!inside(text, name.size() + 1)) fail("name " + std::to_string(i + 1) + " lies outside the image");
-        if (std::string_view(reinterpret_cast<const char*>(bytes.data() + text), name.size()) != name ||
-            bytes[text + name.size()] != 0)
-            continue;
+        const std::string where = "name " + std::to_string(i + 1);
+        if (!inside(text, 1)) fail(FileRule::export_name, where + " lies outside the image");
+        const auto* start = reinterpret_cast<const char*>(bytes.data() + text);
+        const size_t room = bytes.size() - text, length = strnlen(start, room);
+        if (length == room) fail(FileRule::export_name, where + " does not end within the image");
+        const std::string_view name(start, length);
         const uint16_t ordinal = le16(bytes, ordinal_table + uint64_t(i) * 2);
         if (ordinal >= functions)
-            fail(std::string(name) + " has ordinal index " + std::to_string(ordinal) + " beyond its " + std::to_string(functions) +
-                 " addresses");
-        const uint32_t rva = le32(bytes, function_table + uint64_t(ordinal) * 4);
-        if (!inside(rva, 1)) fail(std::string(name) + " is at " + hex(rva, 8) + ", outside the image");
-        return image.base + rva;
+            fail(FileRule::export_ordinal, printable_name(name) + " has ordinal index " + std::to_string(ordinal) +
+                                               " beyond its " + std::to_string(functions) + " addresses");
+        named[ordinal] = name;
+        list.push_back({.name = name, .rva = le32(bytes, function_table + uint64_t(ordinal) * 4)});
     }
-    return 0;
+    for (uint32_t i = 0; i < functions; ++i) {
+        const uint32_t rva = le32(bytes, function_table + uint64_t(i) * 4);
+        if (rva && !inside(rva, 1))
+            fail(FileRule::export_address, (named[i].empty() ? "address " + std::to_string(i + 1) : printable_name(named[i])) +
+                                               " is at " + hex(rva, 8) + ", outside the image");
+    }
+    return list;
 }
 
-namespace {
-
-constexpr uint32_t resource_is_directory = 0x80000000;  // in an entry's offset
-constexpr uint32_t resource_is_named = 0x80000000;      // in an entry's name
-constexpr size_t resource_directory_size = 16;
-constexpr size_t resource_entry_size = 8;
-constexpr size_t resource_data_size = 16;
-
-}  // namespace
+uint64_t find_export(const ImageView& image, std::string_view name, const std::string& path) {
+    for (const Export& entry : exports(image, path))
+        if (entry.name == name) return entry.rva ? image.base + entry.rva : 0;
+    return 0;
+}
 
 // The directory is a tree of three levels, type, id and language, walked
 // down one level a step: no offset is followed twice.
@@ -208,18 +206,65 @@ std::optional<Resource> find_resource(const ImageView& image, uint32_t type, uin
     return Resource{.address = image.base + rva, .bytes = bytes.subspan(rva, size)};
 }
 
-std::vector<std::string> imported_dlls(const ImageView& image) {
-    constexpr size_t descriptor_size = 20, name_at = 12;
-    std::vector<std::string> names;
+std::vector<uint32_t> resource_ids(const ImageView& image, uint32_t type) {
+    std::vector<uint32_t> ids;
+    const DataDirectory directory = image.headers.directory(directory_resource);
     const std::span<const unsigned char> bytes = image.bytes;
+    if (!directory.rva || directory.rva >= bytes.size()) return ids;
+    const uint64_t root = directory.rva;
+    const uint64_t limit = std::min<uint64_t>(bytes.size(), root + directory.size);
+    // The entries of the directory at `offset`, within the directory's bytes.
+    auto entries = [&](uint64_t offset, auto each) {
+        const uint64_t at = root + offset;
+        if (at + resource_directory_size > limit) return;
+        const unsigned count = unsigned(le16(bytes, at + 12)) + le16(bytes, at + 14);
+        for (unsigned i = 0; i < count && at + resource_directory_size + (i + 1) * resource_entry_size <= limit; ++i) {
+            const uint64_t entry = at + resource_directory_size + i * resource_entry_size;
+            each(le32(bytes, entry), le32(bytes, entry + 4));
+        }
+    };
+    entries(0, [&](uint32_t name, uint32_t offset) {
+        if ((name & resource_is_named) || (name & 0xffff) != type || !(offset & resource_is_directory)) return;
+        entries(offset & ~resource_is_directory, [&](uint32_t id, uint32_t) {
+            if (!(id & resource_is_named) && ids.size() < 65536) ids.push_back(id & 0xffff);
+        });
+    });
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+std::vector<ImportedDll> imports(const ImageView& image) {
+    constexpr size_t descriptor_size = 20, most_dlls = 64, most_functions = 4096, longest_name = 256;
+    constexpr uint32_t by_ordinal = 0x80000000;
+    const std::span<const unsigned char> bytes = image.bytes;
+    auto text = [&](uint64_t rva) {
+        if (rva >= bytes.size()) return std::string();
+        const auto* start = reinterpret_cast<const char*>(bytes.data() + rva);
+        return std::string(start, strnlen(start, std::min<size_t>(longest_name, bytes.size() - rva)));
+    };
+    std::vector<ImportedDll> dlls;
     const uint32_t table = image.headers.directory(directory_import).rva;
-    if (!table) return names;
-    for (uint64_t at = table; at + descriptor_size <= bytes.size() && names.size() < 64; at += descriptor_size) {
-        const uint32_t name = le32(bytes, at + name_at);
-        if (!name || name >= bytes.size()) break;
-        const auto* text = reinterpret_cast<const char*>(bytes.data() + name);
-        names.emplace_back(text, strnlen(text, std::min<size_t>(256, bytes.size() - name)));
+    if (!table) return dlls;
+    for (uint64_t at = table; at + descriptor_size <= bytes.size() && dlls.size() < most_dlls; at += descriptor_size) {
+        const uint32_t names = le32(bytes, at), name = le32(bytes, at + 12), addresses = le32(bytes, at + 16);
+        if (!name || !addresses || name >= bytes.size()) break;
+        ImportedDll dll{.name = text(name), .functions = {}};
+        const uint64_t thunks = names ? names : addresses;
+        for (uint64_t i = 0; i < most_functions && thunks + 4 * i + 4 <= bytes.size(); ++i) {
+            const uint32_t thunk = le32(bytes, thunks + 4 * i);
+            if (!thunk) break;
+            dll.functions.push_back(thunk & by_ordinal ? std::string("#").append(std::to_string(thunk & 0xffff))
+                                                       : text(uint64_t(thunk) + 2));
+        }
+        dlls.push_back(std::move(dll));
     }
+    return dlls;
+}
+
+std::vector<std::string> imported_dlls(const ImageView& image) {
+    std::vector<std::string> names;
+    for (const ImportedDll& dll : imports(image)) names.push_back(dll.name);
     return names;
 }
 

@@ -29,6 +29,11 @@ inline constexpr uint16_t file_is_dll = 0x2000;  // in the file header's charact
 inline constexpr unsigned directory_export = 0;
 inline constexpr unsigned directory_import = 1;
 inline constexpr unsigned directory_resource = 2;
+inline constexpr unsigned directory_certificates = 4;  // the one that holds a file offset, not an RVA
+inline constexpr unsigned directory_relocations = 5;
+inline constexpr unsigned directory_tls = 9;
+inline constexpr unsigned directory_load_config = 10;
+inline constexpr unsigned directory_clr = 14;
 
 // Resource types, and the language a gauge module's bitmaps are in.
 inline constexpr uint32_t resource_bitmap = 2;
@@ -64,9 +69,9 @@ struct PeHeaders {
     DataDirectory directory(unsigned index) const;
 };
 
-// What keeps a file from being a 32-bit x86 DLL, in words that follow its
-// path ("a program, not a DLL"), or "" when it is one.
-std::string dll_fault(std::span<const unsigned char> file);
+// Text out of a module's bytes as its errors print it: up to the first NUL,
+// every byte that is not printable ASCII as '?'.
+std::string printable(std::span<const unsigned char> text);
 
 // The PE32 headers at the start of `bytes`, a file or an image (the headers
 // lie at the start of both); none if there are no such headers there.
@@ -109,9 +114,36 @@ inline constexpr uint32_t max_mapped_image = 64 << 20;
 // max_mapped_image as an image, or has a section whose bytes are not in the file.
 MappedImage map_image(std::span<const unsigned char> file, const std::string& path);
 
-// The address of the export `name`; 0 if there is no such export. Throws Error
-// "PATH: export table: ..." when the export directory or its tables do not
-// lie in the image.
+// Largest file the bench reads as a module.
+inline constexpr uint32_t max_module_file = max_mapped_image;
+
+// The whole file checked before any loader sees it, and laid out: the
+// headers and the section table (sections in order, each where the one
+// before ends, raw data inside the file, alignments, SizeOfImage), every data
+// directory inside the image, the import descriptors with their names and
+// thunks, the TLS directory and its callbacks, the load configuration, every
+// relocation block and fixup target, the export table, the resource tree
+// (three levels, no table reached twice) and the version resource. Throws
+// Refusal (bench/core/refusal.h), one line: "PATH: " then the structure, the
+// field and what was found there; a file that ends too soon is called
+// truncated, with where.
+MappedImage check_file(std::span<const unsigned char> file, const std::string& path);
+
+// The ids of every rule check_file refuses by, in its order.
+std::span<const std::string_view> file_rules();
+
+struct Export {
+    std::string_view name;  // into the image's bytes
+    uint32_t rva = 0;
+};
+
+// Every export that has a name, in the table's order. Throws Refusal "PATH:
+// export table: ..." when the export directory, its tables, names or
+// addresses do not lie in the image.
+std::vector<Export> exports(const ImageView& image, const std::string& path);
+
+// The address of the export `name`; 0 if there is no such export. Throws
+// Refusal as exports() does.
 uint64_t find_export(const ImageView& image, std::string_view name, const std::string& path);
 
 struct Resource {
@@ -124,6 +156,17 @@ struct Resource {
 // bounded by the directory and the image; none if it is not there.
 std::optional<Resource> find_resource(const ImageView& image, uint32_t type, uint32_t id,
                                       std::optional<uint32_t> language = std::nullopt);
+// The ids of every resource of a type that has one (not a name), ascending.
+std::vector<uint32_t> resource_ids(const ImageView& image, uint32_t type);
+
+// The DLLs the image imports from and what it imports from each, in their
+// order, as the system's loader reads them: at most 64 DLLs of at most 4096
+// imports each, every name cut at 256 characters and at the image's end.
+struct ImportedDll {
+    std::string name;
+    std::vector<std::string> functions;  // by name, or "#N" by ordinal
+};
+std::vector<ImportedDll> imports(const ImageView& image);
 
 // The names of the DLLs the image imports from, in their order (at most 64).
 std::vector<std::string> imported_dlls(const ImageView& image);

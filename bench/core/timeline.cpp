@@ -22,7 +22,9 @@ struct Column {
 
 }  // namespace
 
-Timeline parse_timeline(std::string_view text, const std::string& source) {
+Timeline parse_timeline(std::string_view bytes, const std::string& source) {
+    if (is_utf16(bytes)) throw Error(source + ": " + utf16_advice);
+    std::string_view text = file_text(bytes);
     Timeline timeline{.source = source, .tracks = {}, .start = 0, .end = 0};
     std::vector<Column> columns;
     int number = 0;
@@ -34,13 +36,13 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
                      what);
     };
     while (!text.empty()) {
-        const size_t newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        const std::string_view line = next_line(text);
         ++number;
         size_t lead = 0;
         const std::string_view content = trim(line, &lead);
         if (content.empty() || content.front() == '#') continue;
+        if (const size_t control = control_at(line); control != std::string_view::npos)
+            throw fail(control, control_fault(line[control]));
         const std::vector<Field> cells = split_commas(line);
         if (!header) {
             header = true;
@@ -80,12 +82,14 @@ Timeline parse_timeline(std::string_view text, const std::string& source) {
             throw fail(cells.size() > columns.size() + 1 ? cells[columns.size() + 1].text_at : lead + content.size(),
                        "this row has " + std::to_string(cells.size()) + " cells, the header " +
                            std::to_string(columns.size() + 1));
-        const std::optional<double> time = read_number(cells[0].text);
-        if (!time) throw fail(cells[0].text_at, "time " + in_quotes(cells[0].text) + " is not a number of seconds");
-        const double t = *time;
-        if (!std::isfinite(t) || t < 0)
-            throw fail(cells[0].text_at,
-                       "time " + std::string(cells[0].text) + " must be a finite number of seconds, 0 or more");
+        const std::optional<Leading> time = leading_number(cells[0].text);
+        if (!time || !trim(time->rest).empty())
+            throw fail(cells[0].text_at, "time " + in_quotes(cells[0].text) + " is not a number of seconds");
+        const double t = time->value;
+        if (!(t >= 0 && t <= longest_flight))
+            throw fail(cells[0].text_at, "time " + std::string(cells[0].text) + " must be a number of seconds from 0 to " +
+                                             format_number(longest_flight) + " (" +
+                                             format_number(longest_flight / 60) + " minutes)");
         if (rows && t < last_time)
             throw fail(cells[0].text_at, "time " + format_number(t) + " goes backwards (the row before is at " +
                                              format_number(last_time) + ")");

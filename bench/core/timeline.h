@@ -9,8 +9,10 @@
 // Each row gives the values at its time; an empty cell gives none. Between
 // two given values a variable moves linearly; before its first and after its
 // last it holds them. Time never goes backwards (equal times make a step).
-// Lines starting with # and blank lines are skipped. A timeline is played at
-// the simulator's rate of updates (bench/sim/replay.h plays it on gauges).
+// Lines starting with # and blank lines are skipped, and so is a UTF-8
+// byte-order mark at the start. Times run from 0 to longest_flight seconds.
+// A timeline is played at the simulator's rate of updates (bench/sim/replay.h
+// plays it on gauges).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,10 @@ namespace bench {
 
 // The simulator updates its gauges 18 times a second.
 inline constexpr double updates_per_second = 18.0;
+// The latest time a flight may give, in seconds: an hour, 64,801 updates at
+// most, which every count of updates and frames holds and a replay plays in
+// a minute or two.
+inline constexpr double longest_flight = 3600;
 
 struct Track {
     uint32_t token = 0;

@@ -38,17 +38,19 @@ const double* ValueSet::find(uint32_t token) const {
     return nullptr;
 }
 
-ValueSet parse_values(std::string_view text, const std::string& source) {
+ValueSet parse_values(std::string_view bytes, const std::string& source) {
+    if (is_utf16(bytes)) throw Error(source + ": " + utf16_advice);
+    std::string_view text = file_text(bytes);
     ValueSet set;
     size_t number = 0;
     while (!text.empty()) {
-        const size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        std::string_view line = next_line(text);
         ++number;
         line = line.substr(0, line.find('#'));
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos) continue;
+        if (const size_t control = control_at(line); control != std::string_view::npos)
+            throw Error(at(source, number, control + 1) + control_fault(line[control]));
+        size_t first = 0;
+        if (trim(line, &first).empty()) continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             throw Error(at(source, number, first + 1) + "write TOKEN=VALUE, e.g. 61=130");

@@ -5,7 +5,9 @@
 //     61=130          # airspeed, knots
 //     416=75 C        # a value may carry one of its token's units
 //
-// Blank lines and everything after a # are ignored. Values are read as the
+// Blank lines and everything after a # are ignored; so is a UTF-8
+// byte-order mark at the start. A control character in a line (outside its
+// comment) is an error, by line and column. Values are read as the
 // catalogue reads typed values (nan, inf, 0x-hex, units); a token given twice
 // keeps its last value. The bench ships one such set, a moment in flight.
 #pragma once

@@ -1,15 +1,13 @@
 #include "bench/designer/cfg_commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
-#include <tuple>
 
 #include "bench/core/bmp_file.h"
+#include "bench/core/files.h"
 #include "bench/core/picture_file.h"
 #include "bench/core/text.h"
-#include "bench/sim/check.h"
 #include "bench/designer/panel_lint.h"
 
 namespace bench {
@@ -24,8 +22,8 @@ std::string beside(const std::string& path, const std::string& section) {
     return path.substr(0, cut) + "-" + section + path.substr(cut);
 }
 
-// Prints the findings of laying the window out, after those of reading the
-// file when `reading`; true when one of them is an error.
+}  // namespace
+
 bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::ostream& err) {
     bool failed = false;
     const std::vector<Finding> none;
@@ -37,106 +35,116 @@ bool report(const PanelCfg& cfg, bool reading, const WindowLayout& layout, std::
     return failed;
 }
 
-// The first module the panel.cfg's gauge lines name that lies beside it or in
-// the program's folder.
+namespace {
+
+// The first module the panel.cfg's gauge lines name that is found.
 std::string module_for(const PanelCfg& cfg, const std::string& program_folder) {
-    std::vector<std::string> modules;
+    const std::vector<std::string> folders = module_folders(cfg, {.given = {}, .gauges_folder = {}, .program_folder = program_folder});
+    std::vector<std::string> names;
     for (const WindowSection& window : cfg.windows)
         for (const GaugeLine& line : window.gauges) {
-            std::string module = line.module;
-            const std::string low = lower(module);
-            if (!low.ends_with(".gau") && !low.ends_with(".dll")) module += ".gau";
-            if (std::find(modules.begin(), modules.end(), module) == modules.end()) modules.push_back(module);
+            std::optional<std::string> found;
+            try {
+                found = find_module(line.module_path, folders);
+            } catch (const Error&) {
+            }
+            if (found) return *found;
+            const std::string files = module_files_text(line.module_path);
+            if (std::find(names.begin(), names.end(), files) == names.end()) names.push_back(files);
         }
-    const std::string cfg_folder = cfg.folder.empty() ? "." : cfg.folder;
-    for (const std::string& folder : {cfg_folder, program_folder})
-        for (const std::string& module : modules)
-            if (auto found = find_file(folder, module)) return *found;
-    std::string names;
-    for (const std::string& module : modules) names += (names.empty() ? "" : ", ") + module;
+    std::string looked, in;
+    for (const std::string& name : names) looked += (looked.empty() ? "" : ", ") + name;
+    for (size_t i = 0; i < folders.size(); ++i) in += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + folders[i];
     throw Error(cfg.path + ": found no gauge module for it: looked for " +
-                (names.empty() ? "the modules its gauge lines name (it has none)" : names) + " in " + cfg_folder +
-                " and in " + program_folder + "; put the module beside the panel.cfg or give it: gaugebench view MODULE --cfg " +
-                cfg.path);
+                (names.empty() ? "the modules its gauge lines name (it has none)" : looked) + " in " + in +
+                "; put the module beside the panel.cfg or give it: gaugebench view MODULE --cfg " + cfg.path);
+}
+
+// "1 gauge of Brenik", "9 gauges of Brenik, 2 of Radios": the gauges drawn
+// live, by module, the given one first.
+std::string drawn_text(const WindowLayout& layout, const PanelModules& modules) {
+    std::string text;
+    for (const auto& module : modules.modules) {
+        int count = 0;
+        for (const PlacedGauge& placed : layout.gauges) count += placed.run >= 0 && placed.module == module.get();
+        if (!count && module.get() != modules.given()) continue;
+        text += text.empty() ? std::to_string(count) + (count == 1 ? " gauge of " : " gauges of ")
+                             : ", " + std::to_string(count) + " of ";
+        text += module->name;
+    }
+    return text;
 }
 
 }  // namespace
 
 int draw_cfg_windows(const CfgPicture& options, std::ostream& out, std::ostream& err) {
-    Module module = load_module(options.module);
     const PanelCfg cfg = read_panel_cfg(options.cfg);
+    PanelModules modules = load_panel_modules(
+        cfg, {.given = options.module, .gauges_folder = options.gauges_folder, .program_folder = options.program_folder});
     std::vector<const WindowSection*> windows;
     if (options.all_windows)
         for (const WindowSection& window : cfg.windows) windows.push_back(&window);
     else
         windows.push_back(&pick_window(cfg, options.window));
-    start_values(options.start, module, err);
-    Pictures pictures{.module = &module, .bitmaps = {}};
-    bool reported = false;
+    start_values(options.start, modules.given()->module, err);
+    bool reported = false, stopped = false;
     for (const WindowSection* window : windows) {
-        WindowLayout layout = lay_out(cfg, *window, &module, pictures);
-        // Reading findings are printed once, with the first window.
-        if (report(cfg, !reported, layout, err) || cfg.has_errors()) {
-            err << cfg.path << ": nothing drawn; correct the errors above (gaugebench check --cfg lists every finding)\n";
-            return 1;
-        }
+        WindowLayout layout = lay_out(cfg, *window, modules);
+        // Reading findings are printed once, with the first window. What has
+        // an error is left out of the picture, as the simulator leaves it
+        // out; the rest is drawn.
+        if (report(cfg, !reported, layout, err) || (!reported && cfg.has_errors()))
+            err << cfg.path << ": [" << window->section
+                << "] drawn without what the errors above leave out (gaugebench check --cfg lists every finding)\n";
         reported = true;
-        for (GaugeRun& run : layout.runs) settle(run);
-        const Image picture = draw_window(layout, pictures);
+        const std::vector<std::string> errors = settle_runs(layout.runs);
+        for (const PlacedGauge& placed : layout.gauges)
+            if (placed.run >= 0 && !errors[size_t(placed.run)].empty()) {
+                err << format({.severity = Severity::error, .line = placed.line->line,
+                               .text = placed.line->key + " (" + placed.line->gauge + ") is drawn stopped, as it stood: " +
+                                       errors[size_t(placed.run)], .column = 0},
+                              cfg.path)
+                    << "\n";
+                stopped = true;
+            }
+        Image picture = draw_window(layout);
+        draw_stopped(picture, layout, errors);
         const std::string path = options.all_windows ? beside(options.output, window->section) : options.output;
         write_picture(picture, path, options.scale);
         const size_t others = layout.gauges.size() - layout.runs.size();
         out << "wrote " << path << " (" << picture.width * options.scale << "x" << picture.height * options.scale << "): [" << window->section << "], "
-            << layout.runs.size() << " gauge" << (layout.runs.size() == 1 ? "" : "s") << " of " << module_name(module.path)
-            << " drawn";
+            << drawn_text(layout, modules) << " drawn";
         if (others) out << ", " << others << " other" << (others == 1 ? "" : "s") << " as boxes";
         out << "\n";
     }
-    return 0;
+    return stopped ? 1 : 0;
 }
 
-int check_cfg(const std::string& module_path, const std::string& cfg_path, std::ostream& out) {
-    Module module = load_module(module_path);
-    const PanelCfg cfg = read_panel_cfg(cfg_path);
-    Pictures pictures{.module = &module, .bitmaps = {}};
-    const std::vector<Finding> findings = lint_panel(cfg, module, pictures);
-    int errors = 0;
+int check_cfg(const CfgCheck& options, std::ostream& out) {
+    const PanelCfg cfg = read_panel_cfg(options.cfg);
+    PanelModules modules = load_panel_modules(
+        cfg, {.given = options.module, .gauges_folder = options.gauges_folder, .program_folder = options.program_folder});
+    std::vector<Finding> findings;
+    const std::vector<WindowLayout> layouts = lint_panel(cfg, modules, findings);
+    const NeedleFindings needles = check_needles(layouts);
+    findings.insert(findings.end(), needles.findings.begin(), needles.findings.end());
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    int errors = 0, unchecked = 0;
     for (const Finding& finding : findings) {
         out << format(finding, cfg.path) << "\n";
         errors += finding.severity == Severity::error;
     }
-    // The needle check on every gauge of this module as the panel shows it,
-    // each size once.
-    std::vector<std::tuple<GaugeHeader*, double, double>> checked;
-    int rows = 0, misses = 0;
-    for (const WindowSection& window : cfg.windows) {
-        const WindowLayout layout = lay_out(cfg, window, &module, pictures);
-        for (const PlacedGauge& placed : layout.gauges) {
-            if (!placed.gauge) continue;
-            const Placement at = layout.placement(placed);
-            const std::tuple<GaugeHeader*, double, double> size{placed.gauge, at.kx, at.ky};
-            if (std::find(checked.begin(), checked.end(), size) != checked.end()) continue;
-            checked.push_back(size);
-            if (placed.frame.width * at.kx > bmp_max_side || placed.frame.height * at.ky > bmp_max_side) {
-                out << cfg.path << ":" << placed.line->line << ": " << placed.line->key
-                    << " is drawn larger than the bench checks (" << bmp_max_side << " pixels); needle check left out\n";
-                continue;
-            }
-            for (const RowCheck& row : check_gauge(placed.gauge, pictures, at.kx, at.ky)) {
-                ++rows;
-                if (row.ok()) continue;
-                ++misses;
-                char scale[64];
-                std::snprintf(scale, sizeof scale, "drawn %.3g x %.3g times: ", at.kx, at.ky);
-                out << cfg.path << ":" << placed.line->line << ": " << placed.line->key << " " << scale << format(row) << "\n";
-            }
-        }
-    }
+    for (const WindowLayout& layout : layouts)
+        for (const PlacedGauge& placed : layout.gauges) unchecked += !placed.ours;
     const size_t warnings = findings.size() - size_t(errors);
     out << cfg.path << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings << " warning"
-        << (warnings == 1 ? "" : "s") << "; needle check at the panel's sizes: " << rows << " calibration rows, " << misses
-        << " missed\n";
-    return errors || misses ? 1 : 0;
+        << (warnings == 1 ? "" : "s") << "; needle check at the panel's sizes: " << needles.rows << " calibration rows, "
+        << needles.missed << " missed";
+    if (unchecked)
+        out << "; " << unchecked
+            << (unchecked == 1 ? " gauge not checked: its module is not loaded" : " gauges not checked: their modules are not loaded");
+    out << "\n";
+    return errors ? 1 : 0;
 }
 
 std::optional<std::vector<std::string>> dropped_file(const std::vector<std::string>& args,
@@ -144,10 +152,10 @@ std::optional<std::vector<std::string>> dropped_file(const std::vector<std::stri
     namespace fs = std::filesystem;
     if (args.empty() || args[0].empty() || args[0][0] == '-') return std::nullopt;
     const std::string& path = args[0];
-    const std::string name = lower(fs::path(path).filename().string());
+    const std::string name = lower(utf8(file_path(path).filename().u8string()));
     const bool module_file = name.ends_with(".gau") || name.ends_with(".dll");
     std::error_code error;
-    if ((!module_file && !name.ends_with(".cfg")) || !fs::is_regular_file(fs::path(path), error)) return std::nullopt;
+    if ((!module_file && !name.ends_with(".cfg")) || !fs::is_regular_file(file_path(path), error)) return std::nullopt;
     std::vector<std::string> view = {"view", path};
     if (!module_file) {
         const PanelCfg cfg = read_panel_cfg(path);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "bench/core/bmp_file.h"
 #include "bench/core/canvas.h"
@@ -12,18 +14,11 @@ namespace bench {
 
 namespace {
 
-constexpr uint32_t placeholder_colour = 0xf0c040;  // another module's gauge
-constexpr uint32_t unknown_colour = 0xff5050;      // a gauge this module does not have
 constexpr int marker_reach = 4;                    // half the cross drawn for a gauge without a size
+constexpr size_t most_kept_pixels = 1 << 22;       // of gauges stretched once for all their placements: 64 MB
 
 void blend_at(Image& canvas, int x, int y, const Pixel& over) {
     if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height) blend(canvas.at(x, y), over);
-}
-
-std::string strip_module_ending(const std::string& name) {
-    const std::string low = lower(name);
-    if (low.ends_with(".gau") || low.ends_with(".dll")) return name.substr(0, name.size() - 4);
-    return name;
 }
 
 // The background: file_1024= when it can be found, else file=.
@@ -136,51 +131,95 @@ void draw_placeholder(Image& canvas, const WindowLayout& layout, const PlacedGau
 
 }  // namespace
 
-std::string module_name(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return strip_module_ending(slash == std::string::npos ? path : path.substr(slash + 1));
+void place_from_line(PlacedGauge& placed) {
+    const GaugeLine& line = *placed.line;
+    placed.x = line.x, placed.y = line.y;
+    placed.sized = placed.gauge || line.width;
+    if (placed.gauge) {
+        placed.width = line.width.value_or(placed.frame.width);
+        placed.height = line.height ? *line.height
+                        : line.width ? *line.width * placed.frame.height / placed.frame.width
+                                     : placed.frame.height;
+    } else if (line.width) {
+        placed.width = *line.width;
+        placed.height = line.height.value_or(*line.width);
+    }
 }
 
 Placement WindowLayout::placement(const PlacedGauge& gauge) const {
     return fit(gauge.frame, gauge.x * kx(), gauge.y * ky(), gauge.width * kx(), gauge.height * ky());
 }
 
-WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, const Module* module, Pictures& pictures) {
+WindowLayout lay_out(const PanelCfg& cfg, const WindowSection& window, PanelModules& modules) {
     WindowLayout layout;
     layout.cfg = &cfg, layout.window = &window;
     read_background(layout);
     size_window(layout);
     layout.colour = window.background_colour;
-    const std::string ours = module ? module_name(module->path) : std::string();
-    std::vector<GaugeHeader*> known = module ? gauges(*module) : std::vector<GaugeHeader*>();
     for (const GaugeLine& line : window.gauges) {
         PlacedGauge placed;
-        placed.line = &line, placed.ours = module && same_name(strip_module_ending(line.module), ours);
-        placed.x = line.x, placed.y = line.y;
+        placed.line = &line, placed.module = modules.of(line);
+        placed.ours = placed.module && placed.module->loaded();
         if (placed.ours)
-            for (GaugeHeader* gauge : known)
+            for (GaugeHeader* gauge : gauges(placed.module->module))
                 if (line.gauge == gauge->name) placed.gauge = gauge;
         if (placed.gauge) {
+            Pictures& pictures = placed.module->pictures;
             layout.runs.push_back(start_gauge(placed.gauge, pictures));
             placed.run = int(layout.runs.size()) - 1;
             placed.frame = gauge_frame(layout.runs.back(), pictures);
-            placed.sized = true;
-            placed.width = line.width.value_or(placed.frame.width);
-            placed.height = line.height ? *line.height
-                            : line.width ? *line.width * placed.frame.height / placed.frame.width
-                                         : placed.frame.height;
-        } else if (line.width) {
-            placed.sized = true;
-            placed.width = *line.width;
-            placed.height = line.height.value_or(*line.width);
         }
+        place_from_line(placed);
         layout.gauges.push_back(placed);
     }
     return layout;
 }
 
-Image draw_window(const WindowLayout& layout, Pictures& pictures) {
+std::vector<std::string> settle_runs(std::vector<GaugeRun>& runs) {
+    std::vector<std::string> errors(runs.size());
+    std::map<const GaugeHeader*, size_t> first;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto [settled, fresh] = first.emplace(runs[i].gauge, i);
+        if (!fresh) {
+            runs[i].elements = runs[settled->second].elements;
+            errors[i] = errors[settled->second];
+            continue;
+        }
+        try {
+            settle(runs[i]);
+        } catch (const Error& error) {
+            errors[i] = error.what();
+        }
+    }
+    return errors;
+}
+
+namespace {
+
+bool same_state(const GaugeRun& a, const GaugeRun& b) {
+    return std::equal(a.elements.begin(), a.elements.end(), b.elements.begin(), b.elements.end(),
+                      [](const ElementState& x, const ElementState& y) { return x.angle == y.angle && x.frame == y.frame; });
+}
+
+}  // namespace
+
+Image draw_window(const WindowLayout& layout) { return draw_window(layout, layout.runs); }
+
+Image draw_window(const WindowLayout& layout, const std::vector<GaugeRun>& runs) {
     Image canvas(layout.width, layout.height, opaque(layout.colour.value_or(panel_colour)));
+    // Each gauge drawn once for every state it stands in, and stretched once
+    // for every scale and fraction of a pixel it is placed at, however often
+    // the panel places it.
+    std::map<const GaugeHeader*, std::vector<std::pair<const GaugeRun*, Image>>> drawn;
+    auto own = [&](const GaugeRun& run, Pictures& pictures) -> const Image& {
+        auto& alike = drawn[run.gauge];
+        for (const auto& [other, image] : alike)
+            if (same_state(*other, run)) return image;
+        alike.emplace_back(&run, draw(run, pictures));
+        return alike.back().second;
+    };
+    std::map<std::tuple<const Image*, double, double, double, double>, Image> stretched;
+    size_t kept_pixels = 0;
     if (layout.background) {
         Image background(layout.background->width, layout.background->height);
         for (size_t i = 0; i < background.pixels.size(); ++i) background.pixels[i] = opaque(layout.background->pixels[i]);
@@ -188,12 +227,51 @@ Image draw_window(const WindowLayout& layout, Pictures& pictures) {
                        double(layout.height) / background.height);
     }
     for (const PlacedGauge& placed : layout.gauges) {
-        if (placed.run >= 0)
-            draw_placed(layout.runs[size_t(placed.run)], pictures, canvas, placed.frame, layout.placement(placed));
-        else
+        if (placed.run >= 0) {
+            const Placement at = layout.placement(placed);
+            const Image& image = own(runs[size_t(placed.run)], placed.module->pictures);
+            const double left = at.x - placed.frame.origin.x * at.kx, top = at.y - placed.frame.origin.y * at.ky;
+            const int x0 = to_pixel(std::floor(left)), y0 = to_pixel(std::floor(top));
+            const double fx = left - std::floor(left), fy = top - std::floor(top);
+            auto piece = stretched.find({&image, at.kx, at.ky, fx, fy});
+            if (piece == stretched.end()) {
+                const int width = std::max(1, to_pixel(std::ceil(fx + image.width * at.kx)));
+                const int height = std::max(1, to_pixel(std::ceil(fy + image.height * at.ky)));
+                // Larger than the window, or past what is kept: drawn
+                // straight, only what lies on the window.
+                if (width > canvas.width || height > canvas.height ||
+                    kept_pixels + size_t(width) * size_t(height) > most_kept_pixels) {
+                    draw_stretched(canvas, image, left, top, at.kx, at.ky);
+                    continue;
+                }
+                kept_pixels += size_t(width) * size_t(height);
+                piece = stretched.emplace(std::tuple{&image, at.kx, at.ky, fx, fy}, Image(width, height)).first;
+                draw_stretched(piece->second, image, fx, fy, at.kx, at.ky);
+            }
+            const Image& stretch = piece->second;
+            for (int y = std::max(0, -y0); y < stretch.height && y0 + y < canvas.height; ++y)
+                for (int x = std::max(0, -x0); x < stretch.width && x0 + x < canvas.width; ++x)
+                    if (stretch.at(x, y).a > 0) blend(canvas.at(x0 + x, y0 + y), stretch.at(x, y));
+        } else
             draw_placeholder(canvas, layout, placed);
     }
     return canvas;
+}
+
+void draw_stopped(Image& canvas, const WindowLayout& layout, const std::vector<std::string>& stopped) {
+    for (const PlacedGauge& placed : layout.gauges) {
+        if (placed.run < 0 || size_t(placed.run) >= stopped.size() || stopped[size_t(placed.run)].empty()) continue;
+        const Placement at = layout.placement(placed);
+        const int x0 = int(std::lround(at.x)), y0 = int(std::lround(at.y));
+        const int x1 = int(std::lround(at.x + placed.frame.width * at.kx)) - 1;
+        const int y1 = int(std::lround(at.y + placed.frame.height * at.ky)) - 1;
+        const Pixel ink = opaque(stopped_colour);
+        for (int i = 0; i < 2; ++i) {
+            for (int x = x0 + i; x <= x1 - i; ++x) blend_at(canvas, x, y0 + i, ink), blend_at(canvas, x, y1 - i, ink);
+            for (int y = y0 + i; y <= y1 - i; ++y) blend_at(canvas, x0 + i, y, ink), blend_at(canvas, x1 - i, y, ink);
+        }
+        draw_text(canvas, x0 + 4, y0 + 4, "STOPPED", stopped_colour);
+    }
 }
 
 std::optional<GaugeHit> gauge_at(const WindowLayout& layout, int px, int py) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <variant>
@@ -12,8 +13,11 @@
 #include "bench/core/catalogue.h"
 #include "bench/core/picture_file.h"
 #include "bench/designer/cfg_commands.h"
+#include "bench/designer/panel_replay.h"
+#include "bench/designer/place.h"
 #include "bench/sim/area_labels.h"
 #include "bench/sim/check.h"
+#include "bench/sim/diff.h"
 #include "bench/sim/notes.h"
 #include "bench/sim/panel.h"
 #include "bench/sim/module_values.h"
@@ -229,6 +233,8 @@ int run_panel(const Options& options, std::ostream& out, std::ostream& err, Wind
         if (options.output.empty()) throw UsageError("give the picture to write with -o FILE.png");
         return draw_cfg_windows({.module = options.module,
                                  .cfg = options.cfg,
+                                 .gauges_folder = options.gauges_folder,
+                                 .program_folder = program_folder(),
                                  .window = options.window,
                                  .all_windows = options.all_windows,
                                  .output = options.output,
@@ -249,7 +255,10 @@ int run_panel(const Options& options, std::ostream& out, std::ostream& err, Wind
 // ---- check -----------------------------------------------------------------
 
 int run_check(const Options& options, std::ostream& out, std::ostream&, Window) {
-    if (!options.cfg.empty()) return check_cfg(options.module, options.cfg, out);
+    if (!options.cfg.empty())
+        return check_cfg({.module = options.module, .cfg = options.cfg, .gauges_folder = options.gauges_folder,
+                          .program_folder = program_folder()},
+                         out);
     Module module = load_module(options.module);
     std::vector<GaugeHeader*> chosen;
     for (const std::string& name : options.gauges) chosen.push_back(find_gauge(module, name));
@@ -264,6 +273,10 @@ int run_check(const Options& options, std::ostream& out, std::ostream&, Window) 
             out << format(icon) << "\n";
             misses += !icon.ok();
             ++icons;
+        }
+        for (const ReadingCheck& reading : check_readings(gauge)) {
+            if (const std::string text = format(reading); !text.empty()) out << text << "\n";
+            misses += !reading.ok();
         }
         if (checked.empty() && icons_before == icons) {
             // A gauge named on the command line must have something to check.
@@ -356,15 +369,6 @@ int run_bench(const Options& options, std::ostream& out, std::ostream& err, Wind
     return 0;
 }
 
-// The folder gaugebench.exe (or the test program) is in.
-std::string program_folder() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string text(path, length);
-    const size_t slash = text.find_last_of("/\\");
-    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
-}
-
 // ---- replay ----------------------------------------------------------------
 
 int run_replay(const Options& options, std::ostream& out, std::ostream& err, Window) {
@@ -375,11 +379,20 @@ int run_replay(const Options& options, std::ostream& out, std::ostream& err, Win
     const Timeline timeline = load_timeline(options.flight);
     start_values(options, module, true, err);
     err << unread_warnings(tokens_of(timeline), tokens_read(module), options.flight, module.path);
-    const ReplayWritten written = write_replay(module, timeline, chosen, options.output, options.every, &err);
+    const auto started = std::chrono::steady_clock::now();
+    const ReplayWritten written =
+        options.cfg.empty()
+            ? write_replay(module, timeline, chosen, options.output, options.every, &err)
+            : write_window_replay(
+                  module, timeline,
+                  {.cfg = options.cfg, .window = options.window, .output = options.output, .every = options.every}, err);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string where = written.animation.empty() ? ", " + written.first + " to " + written.last
+                                                        : " to " + written.animation;
     char line[512];
-    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s, %s to %s\n",
+    std::snprintf(line, sizeof line, "%s: %.1f s, %d updates at %g a second; wrote %d frame%s%s in %.2f s, %.0f frames a second\n",
                   options.flight.c_str(), timeline.end - timeline.start, written.updates, updates_per_second,
-                  written.frames, written.frames == 1 ? "" : "s", written.first.c_str(), written.last.c_str());
+                  written.frames, written.frames == 1 ? "" : "s", where.c_str(), seconds, written.frames / std::max(seconds, 1e-6));
     out << line;
     return 0;
 }
@@ -397,6 +410,21 @@ int run_view(const Options& options, std::ostream& out, std::ostream& err, Windo
     return window(options, out, err);
 }
 
+// ---- diff ------------------------------------------------------------------
+
+int run_diff(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return diff_modules({.old_path = options.module, .new_path = options.other, .pictures = options.pictures}, out) ? 1 : 0;
+}
+
+// ---- place -------------------------------------------------------------------
+
+int run_place(const Options& options, std::ostream& out, std::ostream&, Window) {
+    return place_gauge(
+        {.module = options.module, .cfg = options.cfg, .gauges_folder = options.gauges_folder,
+         .program_folder = program_folder(), .window = options.window, .key = options.key, .numbers = options.numbers},
+        out);
+}
+
 // ---- the commands ----------------------------------------------------------
 
 // A command, given its options, where to write and the live window (where
@@ -410,15 +438,22 @@ struct Command {
 constexpr Command commands[] = {
     {"list", run_list},   {"render", run_render}, {"panel", run_panel},   {"click", run_click}, {"check", run_check},
     {"bench", run_bench}, {"notes", run_notes},   {"replay", run_replay}, {"view", run_view},
+    {"diff", run_diff},   {"place", run_place},
 };
 
 }  // namespace
 
+std::string program_folder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string text(path, length);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
+
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Window window) {
-    const std::string command = args.empty() ? "" : args[0];
-    // A dropped file stands where a command would: the errors are the program's then.
-    const bool word = !command.empty() && command[0] != '-' && command.find_first_of("./\\:") == std::string::npos;
-    const std::string name = word ? "gaugebench " + command : "gaugebench";
+    // Errors name the command, and point at its help, only where there is one.
+    const std::string name = !args.empty() && is_command(args[0]) ? "gaugebench " + args[0] : "gaugebench";
     try {
         if (const auto view = dropped_file(args, program_folder())) return run_command(*view, out, err, window);
         const std::variant<Options, Printout> line = parse_options(args);
@@ -434,6 +469,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     } catch (const UsageError& error) {
         err << name << ": " << error.what() << " (see " << name << " --help)\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << name << ": not enough memory for this (the bench is a 32-bit program); ask for a smaller picture or "
+                       "fewer updates\n";
+        return 1;
     } catch (const std::exception& error) {
         err << name << ": " << error.what() << "\n";
         return 1;

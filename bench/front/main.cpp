@@ -1,7 +1,7 @@
 // gaugebench: a stand-in for the simulator that loads a gauge module, moves its
 // needles, draws its gauges, dispatches clicks and checks every needle against
-// its face. The commands are in bench/cli.cpp, the live window in
-// bench/window.cpp.
+// its face. The commands are in bench/front/cli.cpp, their options and help
+// in bench/front/options.cpp, the live window in bench/front/window/.
 #include <windows.h>
 #include <shellapi.h>
 

@@ -7,10 +7,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "bench/core/panel_edit.h"
 #include "bench/sim/module.h"
 #include "bench/sim/module_values.h"
 
@@ -24,7 +26,7 @@ struct UsageError : Error {
 // A parsed command line. Only the fields of the options the command takes can
 // differ from their defaults.
 struct Options {
-    std::string command;              // list, render, panel, click, check, bench, notes, replay or view
+    std::string command;              // list, render, panel, click, check, bench, notes, replay, view, diff or place
     std::string module;               // MODULE
     std::vector<std::string> gauges;  // GAUGE: one for render and click, any number for check and view; replay --gauges
     Point point{};                    // click: X Y
@@ -34,12 +36,13 @@ struct Options {
     int scale = 1;                                  // --scale K
     std::string output;                             // -o FILE.png
     std::optional<uint32_t> flags;                  // --flags F
-    int zoom = 1;                                   // --zoom K
+    std::optional<int> zoom;                        // --zoom K; none: the gauges fitted to the window
     int updates_per_key = 0;                        // --updates-per-key N; 0: 18 updates a second
     std::string state;                              // --state FILE
     double time_limit = 2;                          // --time-limit S: seconds a call into the module may take
     std::string cfg;                                // --cfg PANEL.CFG: a designer's panel instead of the sheet
     std::string window;                             // --window NAME: which of its windows
+    std::string gauges_folder;                      // --gauges DIR: where the panel.cfg's other modules are looked for first
     bool all_windows = false;                       // --all-windows: one picture per window
     std::optional<std::pair<int, int>> size;        // --size W,H
     bool backdrop = false;                          // --backdrop: render over the panel's colour
@@ -47,21 +50,32 @@ struct Options {
     bool zero = false;                              // --zero: start from zeros, not the shipped flight values
     std::string flight;                             // replay: FLIGHT.csv; view: --replay FLIGHT.csv
     int every = 1;                                  // replay --every N
-    std::string save = "view.values";               // view --save FILE: where key S writes the values
+    std::string save;                               // view --save FILE: where key S writes the values; none: view.values beside the panel.cfg or module
+    std::string other;                              // diff: NEW, the build compared with MODULE
+    std::string pictures;                           // diff --pictures DIR
+    std::string key;                                // place: the gauge line's key, gaugeNN
+    GaugeNumbers numbers;                           // place: X,Y[,W,H]
 };
 
-// What --help and --version ask for: this text printed, and nothing else done.
+// What help and version ask for: this text printed, and nothing else done.
 struct Printout {
     std::string text;
 };
 
 // Parses a command line (without the program name): the command to run with
-// its options, or the text to print. Throws UsageError naming the argument at
-// fault; an empty line is one too.
+// its options, or the text to print. -h, --help, -?, /? and help [COMMAND]
+// ask for the help (of the command the line names, if any), -V and --version
+// for the version, anywhere on the line. Throws UsageError naming the
+// argument at fault (a misspelt command with the nearest one); an empty line
+// is one too.
 std::variant<Options, Printout> parse_options(const std::vector<std::string>& args);
 
-// The help of every command, as `gaugebench --help` prints it.
-std::string help_text();
+// Whether `name` is one of the commands, whose help `gaugebench NAME --help` prints.
+bool is_command(std::string_view name);
+
+// The help, as `gaugebench --help` prints it, or with a command as
+// `gaugebench COMMAND --help` does; its lines fit an 80-column console.
+std::string help_text(const std::string& command = "");
 // "gaugebench 1.0.0", as `gaugebench --version` prints it.
 std::string version_text();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/core/catalogue.h"
 #include "model/dial.h"
 
 namespace bench {
@@ -64,6 +65,48 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures, double
         }
     }
     return rows;
+}
+
+std::vector<ReadingCheck> check_readings(GaugeHeader* gauge) {
+    std::vector<ReadingCheck> checks;
+    for (ElementHeader* element : chain(gauge)) {
+        if (element->kind != element_needle && element->kind != element_icon) continue;
+        ReadingCheck check{.gauge = gauge->name, .element = describe(*element), .needle = element->kind == element_needle,
+                           .rows = 0, .directions = 0, .unknown = {}};
+        uint32_t token = 0;
+        if (check.needle) {
+            const auto& needle = *reinterpret_cast<const NeedleElement*>(element);
+            token = needle.source.token;
+            const std::vector<double> directions = unwound_directions(needle);
+            check.rows = int(directions.size());
+            double last = 0;  // the last direction of its own; the unwound ones never go back
+            for (const double direction : directions)
+                if (check.directions == 0 || direction - last > check_degrees) ++check.directions, last = direction;
+        } else {
+            token = reinterpret_cast<const IconElement*>(element)->source.token;
+        }
+        if (token && !find_variable(token)) check.unknown.push_back(token);
+        checks.push_back(check);
+    }
+    return checks;
+}
+
+std::string format(const ReadingCheck& reading) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%-13s %-12s ", reading.gauge.c_str(), reading.element.c_str());
+    std::string text;
+    if (!reading.ok()) {
+        const std::string rows = std::to_string(reading.rows) + " calibration row" + (reading.rows == 1 ? "" : "s");
+        text.append(head).append("MISS: cannot move: ");
+        text.append(reading.rows < 2 ? "it has " + rows : "its " + rows + " all point one way");
+        text.append("; give rows at two directions at least");
+    }
+    for (uint32_t token : reading.unknown) {
+        if (!text.empty()) text.append("\n");
+        text.append(head).append("warning: reads token ").append(std::to_string(token));
+        text.append(", which is not in the catalogue (gaugebench list names the tokens each gauge reads)");
+    }
+    return text;
 }
 
 std::vector<IconCheck> check_icons(GaugeHeader* gauge, const Module& module) {

@@ -39,6 +39,28 @@ std::vector<RowCheck> check_gauge(GaugeHeader* gauge, Pictures& pictures, double
 
 std::string format(const RowCheck& row);
 
+// What the records of a needle or icon say before anything is drawn: a
+// needle must be able to move (its calibration rows point in at least two
+// directions more than check_degrees apart), and the token it reads (its
+// source variable; value functions are not called) should be one the
+// catalogue knows, else a warning.
+struct ReadingCheck {
+    std::string gauge;
+    std::string element;            // "needle 0x1100"
+    bool needle = false;
+    int rows = 0;                   // a needle's calibration rows
+    int directions = 0;             // how many of them point in directions of their own
+    std::vector<uint32_t> unknown;  // tokens read that the catalogue does not know
+    bool ok() const { return !needle || directions >= 2; }
+};
+
+std::vector<ReadingCheck> check_readings(GaugeHeader* gauge);
+
+// The lines worth printing: "GAUGE needle 0x1100 MISS: cannot move: ..." and
+// "GAUGE needle 0x1100 warning: reads token 999, which is not in the
+// catalogue", one per line; empty when there is nothing to say.
+std::string format(const ReadingCheck& reading);
+
 // One icon of a gauge: its frames are the bitmaps first .. first + frames - 1.
 struct IconCheck {
     std::string gauge;

@@ -5,6 +5,7 @@
 
 #include "bench/core/dib.h"
 #include "bench/core/hex.h"
+#include "bench/core/pe.h"
 #include "bench/core/records_check.h"
 #include "bench/sim/guarded.h"
 #include "bench/sim/service_table.h"
@@ -54,10 +55,11 @@ bool within_limit(Call call, Result& result) {
 }
 
 // At most `limit` bytes from the start of a file; none, with the system's
-// error, if it cannot be opened. `share` says what others may do with the
-// file meanwhile.
-std::optional<std::vector<unsigned char>> read_start(const std::string& path, size_t limit, DWORD share, DWORD& error) {
-    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+// error, if it cannot be opened. Others may read, write and delete the file
+// meanwhile: the live window holds its copies open so.
+std::optional<std::vector<unsigned char>> read_start(const std::string& path, size_t limit, DWORD& error) {
+    HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return std::nullopt;
@@ -71,54 +73,76 @@ std::optional<std::vector<unsigned char>> read_start(const std::string& path, si
     return bytes;
 }
 
-// What keeps the file from being loaded as a gauge module, read from its
-// headers, or "".
-std::string file_fault(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+// The whole file, checked (check_file) before the system's loader sees it:
+// what it is laid out as, or Error naming `path` and what keeps it from
+// being loaded as a gauge module.
+MappedImage checked_file(const std::string& file, const std::string& path) {
+    const auto suggestion = "; give the path of a built gauge module (.gau)";
+    const DWORD attributes = GetFileAttributesW(wide_path(file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "is a directory; give the path of a built gauge module (.gau)";
+        throw Error(path + ": is a directory" + suggestion);
     DWORD error = 0;
-    const auto head = read_start(path, 4096, FILE_SHARE_READ | FILE_SHARE_DELETE, error);
-    if (!head) {
+    const auto bytes = read_start(file, size_t(max_module_file) + 1, error);
+    if (!bytes) {
         const std::string message = system_message(error);
-        return (message.empty() ? "error " + std::to_string(error) : message) + "; give the path of a built gauge module (.gau)";
+        throw Error(path + ": " + (message.empty() ? "error " + std::to_string(error) : message) + suggestion);
     }
-    return dll_fault(*head);
+    return check_file(*bytes, path);
 }
 
-// The names of the DLLs a module file imports from, read from the file;
-// none if it cannot be read or laid out. Shared for writing and deletion
-// too: the live window holds its copies open so.
-std::vector<std::string> file_imports(const std::string& file) {
-    DWORD error = 0;
-    const auto bytes = read_start(file, max_mapped_image, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, error);
-    if (!bytes) return {};
-    try {
-        return imported_dlls(map_image(*bytes, file).view());
-    } catch (const Error&) {
-        return {};
-    }
-}
-
-// Why LoadLibrary failed on `file` with `error`, in words that say what to fix:
-// the DLL it needs that cannot be found, a start-up routine that faulted.
-std::string load_failure(const std::string& file, DWORD error) {
-    if (error == ERROR_MOD_NOT_FOUND) {
-        std::string missing;
-        for (const std::string& dll : file_imports(file)) {
-            HMODULE found = LoadLibraryExA(dll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-            if (found) {
-                FreeLibrary(found);
-                continue;
-            }
-            missing += (missing.empty() ? "" : ", ") + dll;
+// What the module imports that cannot be had here: the DLLs that cannot be
+// found, else the functions their DLLs do not export, at most a few of each;
+// "" if everything is there. The DLLs are mapped without running their
+// start-up code.
+std::string missing_imports(const MappedImage& image) {
+    constexpr size_t most = 4;
+    std::vector<std::string> dlls, functions;
+    for (const ImportedDll& dll : imports(image.view())) {
+        const std::string name = printable({reinterpret_cast<const unsigned char*>(dll.name.data()), dll.name.size()});
+        HMODULE found = LoadLibraryExA(dll.name.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        if (!found) {
+            if (dlls.size() < most) dlls.push_back(name);
+            continue;
         }
-        if (!missing.empty()) return "needs " + missing + ", which cannot be found; gauge modules import only system DLLs";
-        return "a DLL it needs cannot be found";
+        for (const std::string& function : dll.functions) {
+            const bool by_ordinal = function.starts_with("#");
+            const char* wanted = by_ordinal ? MAKEINTRESOURCEA(std::stoi(function.substr(1))) : function.c_str();
+            if (!GetProcAddress(found, wanted) && functions.size() < most)
+                functions.push_back(
+                    name + "'s " +
+                    (by_ordinal ? "ordinal " + function.substr(1)
+                                : printable({reinterpret_cast<const unsigned char*>(function.data()), function.size()})));
+        }
+        FreeLibrary(found);
     }
+    auto joined = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& item : list) text += (text.empty() ? "" : ", ") + item;
+        return text;
+    };
+    if (!dlls.empty()) return "needs " + joined(dlls) + ", which cannot be found; gauge modules import only system DLLs";
+    if (!functions.empty())
+        return "needs " + joined(functions) + ", which " + (functions.size() > 1 ? "their DLLs do" : "its DLL does") +
+               " not export; gauge modules import only what system DLLs export";
+    return "";
+}
+
+// Why LoadLibrary failed on a file check_file passed, with `error`, in words
+// that say what to fix: the DLL or function it needs that cannot be found, a
+// start-up routine that faulted, no room for its image.
+std::string load_failure(const MappedImage& image, DWORD error) {
+    if (error == ERROR_MOD_NOT_FOUND || error == ERROR_PROC_NOT_FOUND || error == ERROR_MR_MID_NOT_FOUND)
+        if (const std::string missing = missing_imports(image); !missing.empty()) return missing;
+    if (error == ERROR_MOD_NOT_FOUND) return "a DLL it needs cannot be found";
     if (error == ERROR_NOACCESS || error == ERROR_DLL_INIT_FAILED)
         return "the module's start-up code (DllMain) faulted or refused to load";
     if (error == ERROR_BAD_EXE_FORMAT) return "not a valid Windows DLL for this machine";
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY || error == ERROR_INVALID_ADDRESS ||
+        error == ERROR_COMMITMENT_LIMIT)
+        return "the system found no room in the bench's address space for its image of " + std::to_string(image.bytes.size()) +
+               " bytes (error " + std::to_string(error) + ")";
+    // A status the system has no words for comes back as this error.
+    if (error == ERROR_MR_MID_NOT_FOUND) return "the system's loader refused it without saying why (error 317)";
     std::string message = system_message(error);
     for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "the module");
     return message.empty() ? "error " + std::to_string(error) : message + " (error " + std::to_string(error) + ")";
@@ -144,8 +168,11 @@ Record* record_at(uint64_t address) {
 
 Module load_module(const std::string& path, const std::string& copy) {
     const std::string& file = copy.empty() ? path : copy;
-    if (const std::string why = file_fault(file); !why.empty()) throw Error(path + ": " + why);
+    const MappedImage checked = checked_file(file, path);
     if (!stuck.empty()) throw Error(stuck);
+    // What the module imports must be there first: Wine's loader binds a
+    // missing function to a stub that aborts the program when called.
+    if (const std::string missing = missing_imports(checked); !missing.empty()) throw Error(path + ": cannot load: " + missing);
     Module module{.path = path, .handle = nullptr, .import_table = nullptr, .linkage = nullptr, .image = {}};
     DWORD error = 0;
     const std::wstring wide = wide_path(file);
@@ -156,7 +183,7 @@ Module load_module(const std::string& path, const std::string& copy) {
         }, module.handle))
         throw Error(stuck = path + ": the module's start-up code (DllMain) did not return within " + call_time_limit_text() +
                             " s (--time-limit gives it longer)");
-    if (!module.handle) throw Error(path + ": cannot load: " + load_failure(file, error));
+    if (!module.handle) throw Error(path + ": cannot load: " + load_failure(checked, error));
     loaded_modules.push_back(module);
     // Every record is checked before the bench follows it; on any fault the
     // module is unloaded again.

@@ -13,9 +13,11 @@
 
 namespace bench {
 
-// Loads a gauge module as the simulator does: checks both exports and their
-// ids, checks every record the bench will follow (bench/core/records_check.h)
-// and installs the service table. Throws Error naming the file and the fault.
+// Loads a gauge module as the simulator does: checks the whole file before
+// the system's loader sees it (check_file, bench/core/pe.h), then both
+// exports and their ids and every record the bench will follow
+// (bench/core/records_check.h), and installs the service table. Throws Error
+// naming the file and the fault.
 // With `copy` (a copy of the file the caller made) it loads the copy, which
 // leaves the file itself free to be rebuilt, and still names `path` in errors.
 // The library's entry point runs under the same time limit as the guarded

@@ -7,6 +7,7 @@
 #include "bench/core/catalogue.h"
 #include "bench/sim/area_labels.h"
 #include "bench/core/pe.h"
+#include "bench/core/text.h"
 #include "bench/sim/panel.h"
 
 namespace bench {
@@ -47,14 +48,53 @@ std::string module_version(const Module& module) {
     return text;
 }
 
+// `lead`, then `text` filled within the console's width, its later lines
+// indented by `hang`.
+std::string filled(const std::string& lead, std::string_view text, size_t hang) {
+    std::string out;
+    for (const std::string& line : fill(text, text_columns - hang)) {
+        if (out.empty())
+            out += lead;
+        else
+            out.append("\n").append(hang, ' ');
+        out += line;
+    }
+    return out;
+}
+
+// A row of a two-column list: `name` padded to its column, then the parts,
+// "; " between them, on one line when they fit, else each on lines of its own.
+std::string row(const std::string& name, const std::vector<std::string>& parts) {
+    char lead[64];
+    std::snprintf(lead, sizeof lead, "  %-14s ", name.c_str());
+    const size_t hang = std::string_view(lead).size();
+    std::string all;
+    for (const std::string& part : parts) {
+        if (!all.empty()) all += "; ";
+        all += part;
+    }
+    if (hang + all.size() <= text_columns) return filled(lead, all, hang);
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += "\n";
+        out += filled(i ? std::string(hang, ' ') : std::string(lead), parts[i] + (i + 1 < parts.size() ? ";" : ""), hang);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string window_section(const Module& module, const Panel& panel, Pictures& pictures) {
     const std::string name = stem(file_name(module.path));
     char line[256];
-    std::snprintf(line, sizeof line, "[Window00]\nsize_mm=%d,%d\nBackground_color=%d,%d,%d\n", panel.width, panel.height,
+    std::snprintf(line, sizeof line,
+                  "[Window Titles]\nWindow00=%s\n\n[Window00]\nsize_mm=%d,%d\nposition=%d\nvisible=0\nident=%d\n"
+                  "Background_color=%d,%d,%d\n",
+                  window_title(module).c_str(), panel.width, panel.height, window_position, window_ident,
                   red(panel_colour), green(panel_colour), blue(panel_colour));
     std::string text = line;
+    text += "// optional: a background BMP in the panel folder; delete the // to use it\n";
+    text += "//file=" + name + "_background.bmp\n";
     for (size_t g = 0; g < panel.runs.size(); ++g) {
         const GaugeRun& run = panel.runs[g];
         const ElementHeader* background = run.elements.front().element;
@@ -66,6 +106,8 @@ std::string window_section(const Module& module, const Panel& panel, Pictures& p
     }
     return text;
 }
+
+std::string window_title(const Module& module) { return stem(file_name(module.path)) + " gauges"; }
 
 std::string install_notes(const Module& module) {
     const std::string file = file_name(module.path);
@@ -80,19 +122,34 @@ std::string install_notes(const Module& module) {
     add("");
     add("Installing");
     add("");
+    const std::string title = window_title(module);
     add("1. Copy " + file + " into the simulator's Gauges folder, beside its other");
     add("   gauge files.");
-    add("2. Add the gauges to the aircraft's panel.cfg (in its panel folder). The");
-    add("   section below is a whole panel window: paste it as it stands (renumbered");
-    add("   if the panel has a Window00 already), or copy its gaugeNN lines into a");
-    add("   window of your own, renumbering them to follow the lines already there.");
-    add("   Each line reads: gauge, x, y, width, height, in the window's size_mm");
-    add("   units. The positions lay the gauges out as in panel.png; the sizes are");
-    add("   each gauge's own, scale them as you like.");
-    add("   Width and height are the size the gauge's background picture is drawn");
-    add("   at; everything else on the gauge is scaled with it. Where a gauge draws");
-    add("   beyond its background (see Sizes below), that part is scaled alike, so");
-    add("   the whole gauge covers its drawn size times width / background width.");
+    add("2. Add the gauges to the aircraft's panel.cfg (in its panel folder) as a");
+    add("   window of their own, with the lines below: the Window00 line goes into");
+    add("   the panel.cfg's [Window Titles] section (add that section if there is");
+    add("   none), the [Window00] section after the panel's other windows. If the");
+    add("   panel has a Window00 already, give both the next free number instead");
+    add("   (Window03 and [Window03], say). Or copy the gaugeNN lines into a window");
+    add("   of your own, renumbering them to follow the lines already there.");
+    add("3. In the simulator, open the window from its panel (instrument) menu,");
+    add("   which lists the window by its title, \"" + title + "\". It starts hidden");
+    add("   (visible=0; visible=1 shows it when the aircraft loads). ident=" + std::to_string(window_ident) + " is");
+    add("   the number the simulator knows the window by: it is arbitrary, any");
+    add("   number that no other window of the panel.cfg has will do.");
+    add("");
+    add("The window's other keys: size_mm= gives the units of the gauge lines'");
+    add("positions and sizes, position= where on the screen the window opens,");
+    add("Background_color= the colour behind the gauges (red, green, blue), and");
+    add("file= a background picture, a BMP in the panel folder, which is left out");
+    add("here (remove the // before it to use one).");
+    add("Each gauge line reads: gauge, x, y, width, height, in size_mm units. The");
+    add("positions lay the gauges out as in panel.png; the sizes are each gauge's");
+    add("own, scale them as you like. Width and height are the size the gauge's");
+    add("background picture is drawn at; everything else on the gauge is scaled");
+    add("with it. Where a gauge draws beyond its background (see Sizes below),");
+    add("that part is scaled alike, so the whole gauge covers its drawn size times");
+    add("width / background width.");
     add("");
     text += window_section(module, panel, pictures);
 
@@ -104,12 +161,12 @@ std::string install_notes(const Module& module) {
         const Bitmap& bitmap = pictures.get(background->resource_id);
         if (run.width == bitmap.width && run.height == bitmap.height && !background->position.x &&
             !background->position.y)
-            std::snprintf(line, sizeof line, "  %-14s %dx%d", run.gauge->name, bitmap.width, bitmap.height);
+            std::snprintf(line, sizeof line, "%dx%d", bitmap.width, bitmap.height);
         else
-            std::snprintf(line, sizeof line, "  %-14s %dx%d background, %dx%d drawn (background at (%d, %d))",
-                          run.gauge->name, bitmap.width, bitmap.height, run.width, run.height,
-                          int(background->position.x), int(background->position.y));
-        add(line);
+            std::snprintf(line, sizeof line, "%dx%d background, %dx%d drawn (background at (%d, %d))", bitmap.width,
+                          bitmap.height, run.width, run.height, int(background->position.x),
+                          int(background->position.y));
+        add(row(run.gauge->name, {line}));
     }
 
     add("");
@@ -125,11 +182,11 @@ std::string install_notes(const Module& module) {
             const uint32_t token = service_log().reads[i].token;
             if (std::find(sources.begin(), sources.end(), token) == sources.end()) add_once(own, token);
         }
-        std::string reads;
-        if (!sources.empty()) reads = join(sources) + " (refreshed by the simulator for its needles)";
-        if (!own.empty()) reads += (reads.empty() ? "" : "; ") + join(own) + " (read by the gauge itself)";
-        std::snprintf(line, sizeof line, "  %-14s %s", run.gauge->name, reads.empty() ? "none" : reads.c_str());
-        add(line);
+        std::vector<std::string> reads;
+        if (!sources.empty()) reads.push_back(join(sources) + " (refreshed by the simulator for its needles)");
+        if (!own.empty()) reads.push_back(join(own) + " (read by the gauge itself)");
+        if (reads.empty()) reads.push_back("none");
+        add(row(run.gauge->name, reads));
         for (uint32_t token : sources) add_once(all_read, token);
         for (uint32_t token : own) add_once(all_read, token);
     }
@@ -139,11 +196,13 @@ std::string install_notes(const Module& module) {
     add("The variables: token, name, the simulator's unit -> what the dial shows");
     add("");
     for (uint32_t token : all_read) {
-        add("  " + describe_variable(token));
+        add(filled("  ", describe_variable(token), 6));
         const Variable* variable = find_variable(token);
         if (variable && variable->units.size() > 1)
-            add("      in the bench also typed as " + unit_list(token) + ", e.g. " + std::to_string(token) + "=75 " +
-                std::string(variable->units[1].symbol));
+            add(filled("      ",
+                       "in the bench also typed as " + unit_list(token) + ", e.g. " + std::to_string(token) + "=75 " +
+                           std::string(variable->units[1].symbol),
+                       8));
     }
 
     add("");
@@ -161,10 +220,10 @@ std::string install_notes(const Module& module) {
                               unsigned(event.event_id), unsigned(event.event_id), unsigned(event.value));
                 events += one;
             }
-            std::snprintf(line, sizeof line, "  %-14s %-11s area (%d, %d) %dx%d: %s", run.gauge->name,
-                          area.label.empty() ? "-" : area.label.c_str(), int(box.x), int(box.y), int(box.width),
-                          int(box.height), events.empty() ? "no key event" : events.c_str());
-            add(line);
+            std::snprintf(line, sizeof line, "%-11s area (%d, %d) %dx%d: %s", area.label.empty() ? "-" : area.label.c_str(),
+                          int(box.x), int(box.y), int(box.width), int(box.height),
+                          events.empty() ? "no key event" : events.c_str());
+            add(row(run.gauge->name, {line}));
         }
         // A switch that reads nothing shows only the clicks on it.
         bool icon = false, reads = false;

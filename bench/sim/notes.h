@@ -15,9 +15,21 @@ namespace bench {
 // module's value functions and mouse handlers; throws Error if one fails.
 std::string install_notes(const Module& module);
 
-// A whole panel.cfg window of the module's gauges: [Window00] with size_mm
-// (the panel picture's size), Background_color (its backdrop) and a gaugeNN
-// line for every gauge at its place on that picture, at its own size.
+// The window of the module's gauges that the notes give, as panel.cfg lines:
+// its [Window Titles] line, then [Window00] with size_mm (the panel picture's
+// size), position, visible=0 (opened from the simulator's menu), ident,
+// Background_color (the panel's backdrop), an optional background file
+// commented out, and a gaugeNN line for every gauge at its place on that
+// picture, at its own size.
 std::string window_section(const Module& module, const Panel& panel, Pictures& pictures);
+
+// "Brenik gauges": the window's title, by which the simulator lists it.
+std::string window_title(const Module& module);
+
+// The window's ident=: the number the simulator knows it by; any number no
+// other window of a panel.cfg has would do.
+inline constexpr int window_ident = 10050;
+// Its position=: where on the screen it opens.
+inline constexpr int window_position = 7;
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // A flight replayed on the gauges: a timeline (bench/core/timeline.h) played
 // at the simulator's rate of updates, on gauges being shown or written as
-// numbered frames.
+// numbered frames or one animation.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/core/timeline.h"
+#include "bench/core/work_queue.h"
 #include "bench/sim/run.h"
 
 namespace bench {
@@ -24,14 +25,34 @@ struct ReplayWritten {
     int frames = 0;
     std::string first;  // the first and last frame files written
     std::string last;
+    std::string animation;  // the animation written, when one was
 };
 
+// What a replay draws: the runs it plays, and a frame of width x height
+// pixels drawn from a copy of them as they stand at time t. `draw` is called
+// on worker threads at once, each with its own copy, once the pictures of
+// every element it draws have been read.
+struct ReplayScene {
+    std::vector<GaugeRun>* runs = nullptr;
+    int width = 1, height = 1;
+    std::function<Image(const std::vector<GaugeRun>& runs, Pictures& pictures, double t)> draw;
+};
+
+// Plays a timeline on a scene and writes every `every`-th update, the first
+// included, as write_replay below says.
+ReplayWritten write_replay(ReplayScene scene, Pictures& pictures, const Timeline& timeline, const std::string& output,
+                           int every = 1, std::ostream* progress = nullptr, int threads = worker_count());
+
 // Plays a timeline on a panel of the gauges chosen (all when empty) and writes
-// every `every`-th update, the first included, as DIR/frame-NNNN.png: the
-// panel with the time above it. Makes DIR if it is missing. Throws Error.
-// With `progress`, says there every 50 frames how far it has got, since a whole
-// flight takes a while to draw.
+// every `every`-th update, the first included: the panel with the time above
+// it. `output` is a folder, made if missing, for DIR/frame-NNNN.png, or one
+// animated FILE.gif or FILE.png (APNG; bench/core/animation.h) in which each
+// frame lasts its `every` updates. Throws Error.
+// The module runs on this thread; the frames are drawn and written on
+// `threads` others (0: all on this one). With `progress`, says there every
+// 50 frames how far it has got.
 ReplayWritten write_replay(const Module& module, const Timeline& timeline, const std::vector<GaugeHeader*>& chosen,
-                           const std::string& dir, int every = 1, std::ostream* progress = nullptr);
+                           const std::string& output, int every = 1, std::ostream* progress = nullptr,
+                           int threads = worker_count());
 
 }  // namespace bench

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
+#include "bench/core/record_diff.h"
 #include "bench/sim/guarded.h"
 #include "bench/sim/variables.h"
 #include "model/dial.h"
@@ -13,15 +13,7 @@
 namespace bench {
 
 
-std::string describe(const ElementHeader& element) {
-    const char* kind = element.kind == element_needle         ? "needle"
-                       : element.kind == element_icon         ? "icon"
-                       : element.kind == element_static_image ? "image"
-                                                              : "element";
-    char text[48];
-    std::snprintf(text, sizeof text, "%s 0x%04X", kind, unsigned(element.resource_id));
-    return text;
-}
+std::string describe(const ElementHeader& element) { return element_name(element.kind, element.resource_id); }
 
 // ---- updates ---------------------------------------------------------------
 
@@ -92,18 +84,21 @@ int settle(GaugeRun& run, int limit) {
 
 // ---- drawing ---------------------------------------------------------------
 
+uint32_t picture_id(const ElementState& state) {
+    return state.element->resource_id + (state.element->kind == element_icon ? uint32_t(state.frame) : 0);
+}
+
 void draw(const GaugeRun& run, Pictures& pictures, Image& canvas, int ox, int oy, const std::vector<bool>& include) {
     for (size_t i = 0; i < run.elements.size(); ++i) {
         if (!include.empty() && !include[i]) continue;
         const ElementState& state = run.elements[i];
         const ElementHeader& element = *state.element;
-        if (element.kind == element_needle) {
-            draw_turned(canvas, pictures.get(element.resource_id), element.pivot_offset, ox + element.position.x,
-                        oy + element.position.y, folded_direction(state.angle));
-        } else {
-            const uint32_t id = element.resource_id + (element.kind == element_icon ? uint32_t(state.frame) : 0);
-            draw_bitmap(canvas, pictures.get(id), ox + element.position.x, oy + element.position.y);
-        }
+        const Bitmap& bitmap = pictures.get(picture_id(state));
+        if (element.kind == element_needle)
+            draw_turned(canvas, bitmap, element.pivot_offset, ox + element.position.x, oy + element.position.y,
+                        folded_direction(state.angle));
+        else
+            draw_bitmap(canvas, bitmap, ox + element.position.x, oy + element.position.y);
     }
 }
 

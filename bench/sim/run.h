@@ -44,12 +44,20 @@ void update(GaugeRun& run);
 // True once every needle stands at its target.
 bool settled(const GaugeRun& run);
 
+// The most updates the bench makes of a gauge at once: settling stops there,
+// and render --updates goes no further (each update calls into the module, a
+// fraction of a millisecond under Wine).
+inline constexpr int most_updates = 10000;
+
 // Updates until settled, at most `limit` times; returns the updates made.
-int settle(GaugeRun& run, int limit = 100000);
+int settle(GaugeRun& run, int limit = most_updates);
 
 // Frame an icon shows for a value: truncated, held within [0, frame count - 1];
 // NaN shows frame 0.
 int icon_frame(const IconElement& icon, double value);
+
+// The bitmap an element shows: its picture, or an icon's frame.
+uint32_t picture_id(const ElementState& state);
 
 // Draws the elements of the run whose index `include` accepts (all by
 // default) over `canvas`, at offset (ox, oy).

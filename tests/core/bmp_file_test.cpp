@@ -2,6 +2,7 @@
 // the same colours, the faults named, and files found as Windows finds them.
 #include "bench/core/bmp_file.h"
 
+#include "bench/core/text.h"
 #include "tests/core/errors_and_folders.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST(BmpFile, PicturesItCannotReadAreNamedWithWhatToDo) {
          "is a 8-bit BMP compressed with RLE; save it as an uncompressed .bmp"},
         {"too few pixel bytes", cut, "is truncated: its 4 x 4 pixels need more bytes than the file holds"},
         {"too wide", file(dib(24, 100000, 1, {})),
-         "is 100000 x 1 pixels; the bench reads pictures of 1 to 8192 pixels each way"},
+         "is 100000 x 1 pixels; the bench reads pictures of 1 to 4096 pixels each way"},
         {"no pixels", file(dib(24, 0, 0, {})), "is 0 x 0 pixels"},
         {"an unknown header", file(dib(24, 1, 1, {}, {}, 0, {}, 20)),
          "has a BMP header the bench does not know (20 bytes)"},
@@ -135,6 +136,24 @@ TEST(BmpFile, NamesAreFoundAsWindowsFindsThemAndKeptInsideTheAircraft) {
         SCOPED_TRACE(name);
         EXPECT_THROW(bench::find_file(panel, name), bench::Error);
     }
+}
+
+// A panel.cfg saved in the system's code page names "Übersicht.bmp" in
+// Latin-1 bytes; the file on disk has a UTF-8 (or UTF-16) name. Both find it,
+// in a folder whose own name is not ASCII either.
+TEST(BmpFile, NamesInTheCodePageOrUtf8FindTheFile) {
+    const TempFolder folder("find-file-names");
+    const std::string panel = folder.path + "/Fl\xC3\xBCgel/";  // UTF-8 "Flügel"
+    std::filesystem::create_directories(bench::file_path(panel + "Gr\xC3\xB6\xC3\x9F" "e"));
+    std::ofstream(bench::file_path(panel + "Gr\xC3\xB6\xC3\x9F" "e/\xC3\x9C" "bersicht.bmp")) << "x";
+    const std::string found = panel + "Gr\xC3\xB6\xC3\x9F" "e/\xC3\x9C" "bersicht.bmp";
+    EXPECT_EQ(bench::find_file(panel, "Gr\xC3\xB6\xC3\x9F" "e\\\xC3\x9C" "bersicht.bmp"), found) << "UTF-8";
+    EXPECT_EQ(bench::find_file(panel, "Gr\xF6\xDF" "e\\\xDC" "bersicht.bmp"), found) << "Latin-1";
+    EXPECT_EQ(bench::find_file(panel, "gr\xF6\xDF" "e/\xDC" "BERSICHT.BMP"), found) << "Latin-1, ASCII letters in any case";
+    EXPECT_FALSE(bench::find_file(panel, "Gr\xF6\xDF" "e/\xDD" "bersicht.bmp"));
+    EXPECT_EQ(bench::windows_1252_to_utf8("\x80 \x9F \xFF"), "\xE2\x82\xAC \xC5\xB8 \xC3\xBF") << "the euro, Y and y diaeresis";
+    EXPECT_TRUE(bench::is_utf8("Gr\xC3\xB6\xC3\x9F" "e"));
+    EXPECT_FALSE(bench::is_utf8("Gr\xF6\xDF" "e"));
 }
 
 }  // namespace

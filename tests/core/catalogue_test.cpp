@@ -31,7 +31,8 @@ TEST(CatalogueParsing, TypedValuesTakeNumbersSpecialValuesAndUnits) {
     EXPECT_EQ(bench::parse_value(61, "inf"), HUGE_VAL);
     EXPECT_EQ(bench::parse_value(61, "-inf"), -HUGE_VAL);
     EXPECT_EQ(bench::parse_value(61, "-Infinity"), -HUGE_VAL);
-    EXPECT_EQ(bench::parse_value(61, "1e400"), HUGE_VAL) << "too large for a double: as large as there is";
+    EXPECT_TRUE(throws_error([] { bench::parse_value(61, "1e400 mph"); }, "value \"1e400 mph\" is too large: numbers go up to 1.8e308"));
+    EXPECT_EQ(bench::parse_value(61, "1e-400"), 0.0) << "too small for a double: 0";
     EXPECT_TRUE(std::signbit(bench::parse_value(61, "-0")));
     EXPECT_NEAR(bench::parse_value(416, "20", "C"), 527.67, 1e-9) << "a default unit for plain numbers";
 

@@ -55,6 +55,28 @@ TEST(StaleParts, RemovesOnlyThoseOfEndedProcesses) {
         EXPECT_TRUE(fs::exists(folder.file(kept))) << kept;
 }
 
+// A writer of many files sweeps their folder once, for every name, and has
+// each file leave the folder alone.
+TEST(StaleParts, OneSweepOfTheFolderTakesThoseOfEveryName) {
+    Folder folder;
+    const std::string me = std::to_string(current_process_id());
+    const std::vector<std::string> removed = {"~frame-0001.png.4000000000.part", "~a.b.c.4000000000.part",
+                                              "~x.4000000000.part"},
+                                   kept = {"~frame-0002.png." + me + ".part", "~frame-0003.png.12x.part",
+                                           "frame-0004.png.4000000000.part", "~frame-0005.png.4000000000.parts",
+                                           "~.part", "~4000000000.part"};
+    for (const std::vector<std::string>* names : {&removed, &kept})
+        for (const std::string& name : *names) write_file(folder.file(name), "x", "part");
+    {
+        AtomicFile file(folder.file("frame-0001.png"), "picture", StaleParts::leave);
+        file.finish();
+    }
+    EXPECT_TRUE(fs::exists(folder.file(removed[0]))) << "left by a file told to leave them";
+    remove_stale_parts(folder.path.string() + "/");
+    for (const std::string& name : removed) EXPECT_FALSE(fs::exists(folder.file(name))) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder.file(name))) << name;
+}
+
 // A process that keeps several files at once numbers them: ID-N. Each sweep
 // takes only names made exactly its way.
 TEST(StaleFiles, NumberedNamesAreTheirOwnKind) {

@@ -55,6 +55,11 @@ TEST(Numbers, RealsReadByTheirForm) {
         {"0x-5", every_form, std::nullopt},
         {"0xg", every_form, std::nullopt},
         {"0xinf", every_form, std::nullopt},
+        // Found by fuzzing: the library's hex reader takes two signs.
+        {"0xFp+-4", every_form, std::nullopt},
+        {"0x1p-+4", every_form, std::nullopt},
+        {"0x1p", every_form, std::nullopt},
+        {"0xFp+-4001111111111111111111111111111", every_form, std::nullopt},
         // nan and inf, where allowed.
         {"nan", every_form, NAN},
         {"NaN", every_form, NAN},
@@ -62,17 +67,18 @@ TEST(Numbers, RealsReadByTheirForm) {
         {"-Infinity", every_form, -HUGE_VAL},
         {"inf", no_special, std::nullopt},
         {"nan", plain, std::nullopt},
-        // Too far out for a double: as far as a double goes, with its sign.
-        {"1e400", every_form, HUGE_VAL},
-        {"-1e400", every_form, -HUGE_VAL},
+        // Too small for a double: zero, with its sign; too large: refused
+        // (number_fault says so, below).
+        {"1e400", every_form, std::nullopt},
+        {"-1e400", every_form, std::nullopt},
         {"1e-400", every_form, 0.0},
         {"-1e-400", every_form, -0.0},
-        {"0x1p2000", every_form, HUGE_VAL},
+        {"0x1p2000", every_form, std::nullopt},
         {"0x1p-2000", every_form, 0.0},
         {"0x0.0001p-1060", every_form, 0.0},
-        {"0x1" + many_zeros + "p-500", every_form, HUGE_VAL},
+        {"0x1" + many_zeros + "p-500", every_form, std::nullopt},
         {"0x0." + many_zeros + "1p500", every_form, 0.0},
-        {"1" + many_zeros, plain, HUGE_VAL},
+        {"1" + many_zeros, plain, std::nullopt},
         {"0." + many_zeros + "1", plain, 0.0},
         {"0." + many_zeros + "1e500", every_form, 1e99},
         {"5e-324", every_form, 5e-324},
@@ -104,6 +110,7 @@ TEST(Numbers, LeadingNumbersLeaveTheRest) {
     } cases[] = {
         {"75C", 75, "C"}, {" 75 degC ", 75, " degC "}, {"0x1C", 28, ""}, {"5e", 5, "e"},
         {"1e3kn", 1000, "kn"}, {"infC", HUGE_VAL, "C"}, {"-1e-400 mph", -0.0, " mph"},
+        {"0xFp+-4", 15, "p+-4"}, {"0x1.8p1 R", 3, " R"}, {"0x1pC", 1, "pC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -146,6 +153,8 @@ TEST(Numbers, IntegersAreDecimalOrHexWithinTheirRange) {
         {"-9223372036854775809", LLONG_MIN, LLONG_MAX, std::nullopt, "N -9223372036854775809 is out of range"},
         {"18446744073709551616", 0, 100, std::nullopt, "N 18446744073709551616 is out of range: give 0 to 100"},
         {"0x1FFFFFFFFFFFFFFFF", 0, 100, std::nullopt, "N 0x1FFFFFFFFFFFFFFFF is out of range"},
+        // Found by fuzzing: the blanks around it were quoted too, a vertical tab breaking the line.
+        {"\v99999999999999999999\f", 0, 100, std::nullopt, "N 99999999999999999999 is out of range: give 0 to 100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
@@ -162,7 +171,24 @@ TEST(Numbers, IntegersAreDecimalOrHexWithinTheirRange) {
 
 TEST(Numbers, RealsThatAreNotNumbersAreNamed) {
     EXPECT_EQ(bench::parse_number(" 0x1p1 ", "--time-limit"), 2.0);
-    EXPECT_TRUE(throws_error([] { bench::parse_number("2 s", "--time-limit"); }, "--time-limit \"2 s\" is not a number"));
+    const struct {
+        std::string text;
+        NumberForm form;
+        std::string says;
+    } cases[] = {
+        {"2 s", every_form, "--time-limit \"2 s\" is not a number"},
+        {"1e400", every_form, "--time-limit \"1e400\" is too large: numbers go up to 1.8e308, or write inf"},
+        {"-0x1p1024", every_form, "--time-limit \"-0x1p1024\" is too large: numbers go up to 1.8e308, or write inf"},
+        {"1" + many_zeros, plain, "--time-limit \"1" + many_zeros + "\" is too large: numbers go up to 1.8e308"},
+        // A control character is shown, never printed: the message stays one whole line.
+        {std::string("1\0" "2", 3), every_form, "--time-limit \"1\\x002\" is not a number"},
+        {"1\n2", every_form, "--time-limit \"1\\x0A2\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_TRUE(throws_error([&] { bench::parse_number(c.text, "--time-limit", c.form); }, c.says));
+        EXPECT_FALSE(contains(bench::number_fault(c.text, plain), "inf")) << "plain decimal takes no inf";
+    }
 }
 
 }  // namespace

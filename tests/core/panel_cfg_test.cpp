@@ -3,6 +3,7 @@
 // and findings.
 #include "bench/core/panel_cfg.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,8 +91,10 @@ const Row rows[] = {
      "Vcockpit01 px=512,256 rgb=010203; gauge00@5 Brenik!fuel0 1,2"},
     {"sections and lines the bench does not read",
      "title=no section\n[Views]\ngauge00=Brenik!fuel0,1,2\n[Window00]\ngauge00=Brenik!fuel1,1,2\n[Window0A]\ngauge01=Brenik!fuel2,1,2\n",
-     "Window00; gauge00@5 Brenik!fuel1 1,2"},
-    // What the reader reports.
+     "Window00; gauge00@5 Brenik!fuel1 1,2 ! 1:W", "title= comes before any [section]; the simulator ignores it"},
+    {"control characters in comments", "[Window00] ; \x01\x02\ngauge00=Brenik!fuel0,1,2 // \x07 bell\n",
+     "Window00; gauge00@2 Brenik!fuel0 1,2"},
+    // What the reader reports; a line it cannot read is left out, the rest read.
     {"a gauge key given twice", "[Window00]\ngauge00=Brenik!fuel0,1,2\ngauge00=Brenik!fuel1,3,4\n",
      "Window00; gauge00@2 Brenik!fuel0 1,2 ! 3:W", "only the first, line 2"},
     {"a gap in the gauge numbers", "[Window00]\ngauge00=Brenik!fuel0,1,2\ngauge02=Brenik!fuel1,3,4\ngauge03=Brenik!fuel2,3,4\n",
@@ -102,8 +105,26 @@ const Row rows[] = {
      "Window00 \"Main\" / Window02 \"GPS\" ! 3:W", "Window01 is missing"},
     {"a title without its window", "[Window Titles]\nWindow00=Main\nWindow01=Radio\n[Window00]\n",
      "Window00 \"Main\" ! 3:W", "no [Window01] section"},
-    {"a gauge key with one digit", "[Window00]\ngauge0=Brenik!fuel0,1,2\n", "Window00; gauge0@2 Brenik!fuel0 1,2 ! 2:W",
-     "looks for gauge00"},
+    {"a gauge key with one digit", "[Window00]\ngauge0=Brenik!fuel0,1,2\n", "Window00 ! 2:W",
+     "gauge0 is never read: the simulator looks for gauge00; the line is left out"},
+    {"gauge keys the simulator never looks up",
+     "[Window00]\ngauge00001=Brenik!fuel0,1,2\ngauge01=Brenik!fuel1,1,2\ngauge_extra=Brenik!fuel2,1,2\n"
+     "gauge123456=Brenik!fuel2,1,2\ngauge100=Brenik!fuel2,1,2\n",
+     "Window00; gauge01@3 Brenik!fuel1 1,2; gauge100@6 Brenik!fuel2 1,2 ! 2:W 3:W 4:W 5:W 6:W",
+     "gauge00001 is never read: the simulator looks for gauge01; the line is left out\n"
+     "Some Aircraft/panel/panel.cfg:3: warning: [Window00]: gauge00 is missing"},
+    {"a gauge key far beyond any other", "[Window00]\ngauge123456=Brenik!fuel2,1,2\n", "Window00 ! 2:W",
+     "gauge123456 is never read: the simulator looks for gauge00, gauge01, ...; the line is left out"},
+    {"where and whether the window opens", "[Window00]\nposition=9\nvisible=yes\n[Window01]\nposition=8\nvisible=0\n",
+     "Window00 / Window01 ! 2:W 3:W",
+     "position=9 cannot be read; write position=0 to 8, where the window opens on the screen (0 top left, 4 the "
+     "centre, 8 bottom right)\nSome Aircraft/panel/panel.cfg:3: warning: visible=yes cannot be read; write visible=1"},
+    {"a control character in a line", "[Window00]\ngauge00=Brenik!fuel0,\x01 1,2\ngauge01=Brenik!fuel1,1,2\n",
+     "Window00; gauge01@3 Brenik!fuel1 1,2 ! 2:E 3:W",
+     "panel.cfg:2:22: error: control character 0x01 is not text; remove it (is this a text file?); the line is left out"},
+    // Found by fuzzing: a carriage return inside a line broke the finding in two.
+    {"a carriage return inside a line", "[Window00\rgauge00=Brenik!fuel0,1,2\n[Window01]\n", "Window01 ! 1:E",
+     "panel.cfg:1:10: error: control character 0x0D is not text"},
     {"a window named twice", "[Window00]\ngauge00=Brenik!fuel0,1,2\n[window00]\ngauge01=Brenik!fuel1,1,2\n",
      "Window00; gauge00@2 Brenik!fuel0 1,2 ! 3:W", "reads the first, line 1"},
     {"a key given twice", "[Window00]\nsize_mm=100,100\nSize_mm=200,200\n", "Window00 mm=100,100 ! 3:W", "the first, line 2"},
@@ -119,7 +140,8 @@ const Row rows[] = {
      "Window00 ! 2:E 3:E", "the X \"10000000000\" is not a number within +-1000000"},
     {"no module or gauge name", "[Window00]\ngauge00=fuel0, 1, 2\ngauge01=Brenik!, 1, 2\ngauge02=!fuel0, 1, 2\n",
      "Window00 ! 2:E 3:E 4:E", "is not MODULE!GAUGE"},
-    {"a section header without ]", "[Window00\ngauge00=Brenik!fuel0,1,2\n[Window01]\n", "Window01 ! 1:E", "write [Window00]"},
+    {"a section header without ]", "[Window00\ngauge00=Brenik!fuel0,1,2\n[Window01]\n", "Window01 ! 1:E",
+     "\"[Window00\" opens a section but has no closing ]; write [Window00] (the simulator skips the line"},
     {"window sizes and colours that cannot be read",
      "[Window00]\nsize_mm=wide\npixel_size=512\nBackground_color=300,0,0\n[Window01]\nsize_mm=0,10\nBackground_color=1,2\n",
      "Window00 / Window01 ! 2:E 3:E 4:E 6:E 7:E", "write size_mm=W,H"},
@@ -168,6 +190,11 @@ TEST(PanelCfg, FilesThatAreNoPanelCfgAreRefusedWithWhatToGive) {
     const std::string missing = folder.path + "/none.cfg";
     write_file(folder.path + "/binary.cfg", std::string("MZ\x90\0\3\0\0\0\4\0", 10) + std::string(64, '\x01'));
     write_file(folder.path + "/empty.cfg", "; nothing here\n[Views]\neye=1\n");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[Window00]\r\ngauge00=Brenik!fuel0,1,2\r\n")) utf16 += std::string{c, '\0'};
+    write_file(folder.path + "/utf16.cfg", utf16);
+    write_file(folder.path + "/utf16-unmarked.cfg", utf16.substr(2));
+    write_file(folder.path + "/unclosed.cfg", "// the only window\n[Window00\ngauge00=Brenik!fuel0,1,2\n");
     const struct {
         std::string path;
         const char* said;
@@ -176,10 +203,43 @@ TEST(PanelCfg, FilesThatAreNoPanelCfgAreRefusedWithWhatToGive) {
         {folder.path, ": is a folder; give the panel.cfg inside it"},
         {folder.path + "/binary.cfg", "binary.cfg: is not a text file"},
         {folder.path + "/empty.cfg", "empty.cfg: declares no window"},
+        {folder.path + "/utf16.cfg", "utf16.cfg: is saved as UTF-16; save it as ANSI or UTF-8"},
+        {folder.path + "/utf16-unmarked.cfg", "utf16-unmarked.cfg: is saved as UTF-16; save it as ANSI or UTF-8"},
+        {folder.path + "/unclosed.cfg",
+         "unclosed.cfg:2: \"[Window00\" opens a section but has no closing ]; write [Window00] (the simulator skips "
+         "the line, and the keys after it belong to no section it reads); so the file declares no window"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(throws_error([&] { bench::read_panel_cfg(c.path); }, c.said)) << c.path;
     }
+}
+
+// A NUL byte in a line leaves that line out, with where it is; the file is
+// still a panel.cfg.
+TEST(PanelCfg, ANulByteIsAFindingOfItsLine) {
+    const bench::PanelCfg cfg = bench::panel_cfg_from_bytes(
+        std::string("[Window00]\ngauge00=Brenik!fuel0,1\0,2\ngauge01=Brenik!fuel1,1,2 ; \0\n", 63), "p.cfg");
+    ASSERT_EQ(cfg.windows.size(), 1u);
+    ASSERT_EQ(cfg.windows[0].gauges.size(), 1u);
+    EXPECT_EQ(cfg.windows[0].gauges[0].key, "gauge01");
+    ASSERT_FALSE(cfg.findings.empty());
+    EXPECT_EQ(bench::format(cfg.findings[0], cfg.path),
+              "p.cfg:2:23: error: a NUL byte (0x00) is not text; remove it (is this a text file?); the line is left out");
+}
+
+// Read in time linear in its size: the duplicate checks look names up, never
+// going through every line before.
+TEST(PanelCfg, TwentyThousandGaugeLinesAreReadAtOnce) {
+    std::string text = "[Window00]\nsize_mm=1000,1000\n";
+    for (int n = 0; n < 20000; ++n) text += "gauge" + std::to_string(100 + n) + "=Brenik!fuel0, " + std::to_string(n % 900) + ", 5\n";
+    text += "gauge150=Brenik!fuel1, 1, 2\n";
+    const auto start = std::chrono::steady_clock::now();
+    const bench::PanelCfg cfg = bench::parse_panel_cfg(text, "p.cfg");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(cfg.windows.at(0).gauges.size(), 20000u);
+    EXPECT_LT(seconds, 1.0) << "a line at a time, not the lines before it too";
+    ASSERT_EQ(cfg.findings.size(), 2u) << "the gap before gauge100 and the second gauge150";
+    EXPECT_TRUE(contains(cfg.findings[1].text, "gauge150 is given twice")) << cfg.findings[1].text;
 }
 
 }  // namespace

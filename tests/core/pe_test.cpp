@@ -1,16 +1,20 @@
 // The PE reader over the built module read as a file, and over copies of it
 // with bytes changed where a module being built may hold anything.
+#include "bench/core/pe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "bench/core/dib.h"
 #include "bench/core/error.h"
 #include "bench/core/files.h"
-#include "bench/core/pe.h"
+#include "bench/core/records_check.h"
+#include "bench/core/refusal.h"
 #include "tests/core/records_cases.h"
 
 namespace {
@@ -37,7 +41,7 @@ const Section* section_named(const PeHeaders& headers, const std::string& name) 
 }
 
 TEST(PeFile, TheModuleIsA32BitDllWhoseSectionsHoldWhatTheirNamesSay) {
-    EXPECT_EQ(dll_fault(bytes_of(module_bytes())), "");
+    EXPECT_NO_THROW(check_file(bytes_of(module_bytes()), "Brenik.gau"));
     const std::optional<PeHeaders> headers = read_headers(bytes_of(module_bytes()));
     ASSERT_TRUE(headers);
     EXPECT_EQ(headers->machine, machine_i386);
@@ -140,6 +144,13 @@ TEST(PeFile, ImportsAreReadFromTheImportDirectory) {
     const std::vector<std::string> names = imported_dlls(map_image(bytes_of(bytes), "fixture_gauge.dll").view());
     EXPECT_NE(std::find(names.begin(), names.end(), "msvcrt.dll"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "KERNEL32.dll"), names.end());
+    // What the loader looks for before loading: each DLL's functions by name.
+    const std::vector<ImportedDll> dlls = imports(map_image(bytes_of(bytes), "fixture_gauge.dll").view());
+    ASSERT_EQ(dlls.size(), names.size());
+    EXPECT_EQ(dlls[0].name, "KERNEL32.dll");
+    const std::vector<std::string>& functions = dlls[0].functions;
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "DeleteCriticalSection"), functions.end());
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "GetModuleHandleA"), functions.end());
 }
 
 // ---- malformed files ---------------------------------------------------------
@@ -161,37 +172,38 @@ size_t at_rva(uint32_t rva) { return *file_offset(module_image().headers, rva); 
 size_t resource_root() { return at_rva(module_image().headers.directory(directory_resource).rva); }
 size_t export_directory() { return at_rva(module_image().headers.directory(directory_export).rva); }
 
-// Each change is read with no fault and refused in words, or bounded.
+// The readers on their own, without the file check before them (as over an
+// image the system loaded): each change is read with no fault and refused
+// in words, or bounded.
 TEST(PeFile, ChangedBytesAreRefusedOrBoundedNeverFollowed) {
     struct Case {
         const char* name;
         std::function<void(std::string&)> change;
-        std::string dll_fault;  // what dll_fault says
         std::string map_error;  // what map_image throws, "" if it maps
     };
-    const std::string no_pe = "not a Windows DLL (no PE header)";
     const Case cases[] = {
-        {"short", [](std::string& b) { b.resize(63); }, no_pe, "no PE32 header"},
-        {"no MZ", [](std::string& b) { b[1] = 'X'; }, no_pe, "no PE32 header"},
-        {"headers past the end", [](std::string& b) { put(b, 0x3c, uint32_t(b.size())); }, no_pe, "no PE32 header"},
-        {"machine", [](std::string& b) { put(b, nt() + 4, 0x8664, 2); }, "not a 32-bit x86 DLL (machine 0x8664); gauge modules are 32-bit", ""},
-        {"program", [](std::string& b) { b[nt() + 23] &= ~0x20; }, "a program, not a DLL", ""},
-        {"PE32+", [](std::string& b) { put(b, optional(), 0x20b, 2); }, "", "no PE32 header"},
-        {"huge image", [](std::string& b) { put(b, optional() + 56, 0x7fffffff); }, "", "is larger than the 67108864 the bench lays out"},
-        {"section past the file", [](std::string& b) { put(b, nt() + 24 + 224 + 40 * 3 + 20, 0x7ffffff0); }, "",
+        {"short", [](std::string& b) { b.resize(63); }, "no PE32 header"},
+        {"no MZ", [](std::string& b) { b[1] = 'X'; }, "no PE32 header"},
+        {"headers past the end", [](std::string& b) { put(b, 0x3c, uint32_t(b.size())); }, "no PE32 header"},
+        {"machine", [](std::string& b) { put(b, nt() + 4, 0x8664, 2); }, ""},
+        {"program", [](std::string& b) { b[nt() + 23] &= ~0x20; }, ""},
+        {"PE32+", [](std::string& b) { put(b, optional(), 0x20b, 2); }, "no PE32 header"},
+        {"huge image", [](std::string& b) { put(b, optional() + 56, 0x7fffffff); },
+         "is larger than the 67108864 the bench lays out"},
+        {"section past the file", [](std::string& b) { put(b, nt() + 24 + 224 + 40 * 3 + 20, 0x7ffffff0); },
          "section .data has its bytes at 0x7FFFFFF0"},
-        {"65535 sections", [](std::string& b) { put(b, nt() + 6, 0xffff, 2); }, "", ""},
-        {"resource counts", [](std::string& b) { put(b, resource_root() + 12, 0xffffffff); }, "", ""},
-        {"resource subdirectory", [](std::string& b) { put(b, resource_root() + 20, 0xfffffff0); }, "", ""},
-        {"resources outside", [](std::string& b) { put(b, optional() + 96 + 16, 0x7ffffff0); }, "", ""},
-        {"exports", [](std::string& b) { put(b, export_directory() + 24, 0x40000000); }, "", ""},
-        {"imports", [](std::string& b) { put(b, optional() + 96 + 8, module_image().headers.directory(directory_resource).rva); }, "", ""},
+        {"65535 sections", [](std::string& b) { put(b, nt() + 6, 0xffff, 2); }, ""},
+        {"resource counts", [](std::string& b) { put(b, resource_root() + 12, 0xffffffff); }, ""},
+        {"resource subdirectory", [](std::string& b) { put(b, resource_root() + 20, 0xfffffff0); }, ""},
+        {"resources outside", [](std::string& b) { put(b, optional() + 96 + 16, 0x7ffffff0); }, ""},
+        {"exports", [](std::string& b) { put(b, export_directory() + 24, 0x40000000); }, ""},
+        {"imports", [](std::string& b) { put(b, optional() + 96 + 8, module_image().headers.directory(directory_resource).rva); },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = module_bytes();
         c.change(bytes);
-        EXPECT_EQ(dll_fault(bytes_of(bytes)), c.dll_fault);
         std::optional<MappedImage> image;
         try {
             image = map_image(bytes_of(bytes), "copy.gau");
@@ -213,6 +225,63 @@ TEST(PeFile, ChangedBytesAreRefusedOrBoundedNeverFollowed) {
         (void)find_resource(view, resource_bitmap, 0x1000, resource_language);
         (void)file_version(view);
     }
+}
+
+// Every byte of the structures a loader follows, set to 0, to 0xFF and
+// flipped in its top bit, one at a time: the file check refuses the copy by
+// one of its rules in one line, or passes it, and then every reader and the
+// record check over it stay inside it (refusing by a rule, or finding what
+// they look for). Nothing else is thrown.
+TEST(PeFile, EverySingleByteChangeOfTheStructuresIsRefusedOrReadSafely) {
+    const MappedImage& image = module_image();
+    auto at_rva = [&](uint32_t rva) { return size_t(*file_offset(image.headers, rva)); };
+    const std::optional<Resource> version =
+        file_version(image.view()) ? find_resource(image.view(), resource_version, 1) : std::nullopt;
+    ASSERT_TRUE(version);
+    struct Span {
+        size_t from, count;
+    };
+    const Span spans[] = {
+        {0, image.headers.size_of_headers},  // headers, section table, directories
+        {at_rva(image.headers.directory(directory_export).rva), 0x5b},
+        {at_rva(image.headers.directory(directory_import).rva), 20},
+        {at_rva(image.headers.directory(directory_relocations).rva), 0x40},
+        {resource_root(), 0x100},
+        {at_rva(uint32_t(version->address - image.headers.image_base)), 0x100},
+    };
+    const std::set<std::string_view> rules = [] {
+        std::set<std::string_view> all(file_rules().begin(), file_rules().end());
+        all.insert(record_rules().begin(), record_rules().end());
+        return all;
+    }();
+    int refused = 0, passed = 0;
+    std::string bytes = module_bytes();
+    for (const Span& span : spans)
+        for (size_t at = span.from; at < span.from + span.count; ++at)
+            for (const auto change :
+                 {+[](char) { return char(0); }, +[](char) { return char(0xff); }, +[](char c) { return char(c ^ 0x80); }}) {
+                const char was = bytes[at];
+                if (change(was) == was) continue;
+                bytes[at] = change(was);
+                try {
+                    const MappedImage copy = check_file(bytes_of(bytes), "copy.gau");
+                    const ImageView view = copy.view();
+                    (void)imported_dlls(view);
+                    (void)file_version(view);
+                    (void)find_resource(view, resource_bitmap, 0x1000, resource_language);
+                    check_module(view, "copy.gau");
+                    ++passed;
+                } catch (const Refusal& refusal) {
+                    ++refused;
+                    const std::string message = refusal.what();
+                    EXPECT_TRUE(rules.count(refusal.rule)) << at << ": " << message;
+                    EXPECT_EQ(message.rfind("copy.gau: ", 0), 0u) << at << ": " << message;
+                    EXPECT_EQ(message.find('\n'), std::string::npos) << at << ": " << message;
+                }
+                bytes[at] = was;
+            }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(passed, 0) << "bytes no structure depends on (a time stamp, a checksum) pass";
 }
 
 // The cases above where the module's parts are still there, changed: what

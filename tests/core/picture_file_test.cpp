@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -168,6 +170,52 @@ TEST(PictureFile, AKilledWriteLeavesTheOldPictureIntact) {
     write_picture(Image(3, 3, opaque(0xffffff)), path);
     EXPECT_EQ(load(path).width, 3);
     EXPECT_FALSE(fs::exists(part)) << "left after the next write";
+}
+
+}  // namespace
+
+namespace {
+
+// What the PNG coder meets in a large picture: blocks of codes made for their
+// bytes, a skew of byte counts that Huffman's lengths would take past deflate's
+// 15 bits (Fibonacci counts), long runs and repeated rows; and a region of a
+// picture coded alone, as the animated PNG writer codes its frames.
+TEST(PictureFile, LargePicturesAndRegionsReadBack) {
+    Folder folder;
+    std::mt19937 random(11);
+    // Byte steps of the red channel with Fibonacci counts, shuffled.
+    std::vector<unsigned char> steps;
+    for (uint64_t a = 1, b = 1, step = 1; step < 26; ++step, b = a + b, a = b - a)
+        steps.insert(steps.end(), size_t(a), (unsigned char)step);
+    std::shuffle(steps.begin(), steps.end(), random);
+    const int width = 700, height = 500;
+    Image image(width, height, opaque(0x3c423c));
+    unsigned char red = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * width + x;
+            if (y < 300 && i < steps.size()) image.at(x, y) = opaque(uint32_t(red += steps[i]) << 16);
+            else if (y >= 400 && y < 450) image.at(x, y) = opaque(random() & 0xffffff, float(random() % 256) / 255);
+            else if (y >= 450 && x % 100 < 50) image.at(x, y) = opaque(0xe6e6dc);
+        }
+    const std::string path = folder.file("large.png");
+    write_picture(image, path);
+    const Loaded whole = load(path);
+    ASSERT_EQ(whole.width, width);
+    const Rgba8 bytes = rgba8(image);
+    EXPECT_EQ(memcmp(whole.rgba.data(), bytes.pixels.data(), whole.rgba.size()), 0);
+    EXPECT_LT(read_file(path, "picture").size(), size_t(width) * height) << "smaller than a byte a pixel";
+
+    const Region region{.x = 13, .y = 290, .width = 401, .height = 170};
+    const std::string alone = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", png_header(region.width, region.height)) +
+                              png_chunk("IDAT", png_image_data(bytes, region)) + png_chunk("IEND", "");
+    write_file(path, alone, "picture");
+    const Loaded part = load(path);
+    ASSERT_EQ(part.width, region.width);
+    ASSERT_EQ(part.height, region.height);
+    for (int y = 0; y < region.height; ++y)
+        ASSERT_EQ(memcmp(part.at(0, y), &bytes.pixels[size_t(region.y + y) * width + region.x], size_t(region.width) * 4), 0)
+            << "row " << y;
 }
 
 }  // namespace

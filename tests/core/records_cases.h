@@ -58,6 +58,11 @@ struct Change {
 // Writes a copy of `from` with the changes to `to`; returns `to`.
 std::string changed_copy(const ModuleFile& from, const std::string& to, const std::vector<Change>& changes);
 
+// Any change to the bytes of a copy (cut, grown, rewritten), given the file it
+// was copied from; written to `to`, which it returns.
+using Edit = std::function<void(std::string& bytes, const ModuleFile& from)>;
+std::string edited_copy(const ModuleFile& from, const std::string& to, const Edit& edit);
+
 // Offsets for changes: a field `offset` bytes into the n-th element (in
 // drawing order) of a gauge, or into its header; into the bitmap resource
 // `id`; into the export directory; into the NT headers, or into the header
@@ -68,18 +73,26 @@ std::function<size_t(const ModuleFile&)> bitmap_field(uint32_t id, size_t offset
 std::function<size_t(const ModuleFile&)> export_field(size_t offset);
 std::function<size_t(const ModuleFile&)> header_field(size_t offset, const char* section = nullptr);
 
-// A module the bench refuses before it follows any record, and the part of
-// the one-line error that names what is wrong (after "PATH: ").
+// A module the bench refuses before the system's loader sees it (the file
+// check, bench/core/pe.h) or before it follows any record (the record check),
+// the rule it breaks, and the part of the one-line error that names what is
+// wrong (after "PATH: ").
 struct Refused {
     std::string name;
     std::string path;
+    std::string rule;
     std::string message;
 };
 
-// Every such module: the fixture modules built with one record or field
-// wrong, and copies of the real module and of the working fixture with bytes
-// changed. `build` is the folder of the win32 build's Brenik.gau and
-// fixture_*.dll, `work` a folder for the copies (both "" or ending in '/').
+// Every such module, at least one per rule of each check: the fixture
+// modules built with one record or field wrong, and copies of the real
+// module and of the working fixture with bytes changed. `build` is the folder
+// of the win32 build's Brenik.gau and fixture_*.dll, `work` a folder for the
+// copies (both "" or ending in '/').
 std::vector<Refused> refused_modules(const std::string& build, const std::string& work);
+
+// Copies whose changed field lies exactly at a bound the checks take in, the
+// other side of a bound the refused ones lie just past: both checks pass them.
+std::vector<std::string> modules_at_bounds(const std::string& build, const std::string& work);
 
 }  // namespace records_cases

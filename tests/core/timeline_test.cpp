@@ -64,8 +64,13 @@ TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
         {"t,61\n0,1\n\n2,1\n1,1\n", "f.csv:5:1: time 1 goes backwards (the row before is at 2)"},
         {"t,61\nsoon,1\n", "f.csv:2:1: time \"soon\" is not a number of seconds"},
         {"t,61\n5 s,1\n", "f.csv:2:1: time \"5 s\" is not a number of seconds"},
-        {"t,61\n-1,1\n", "f.csv:2:1: time -1 must be a finite number"},
-        {"t,61\nnan,1\n", "f.csv:2:1: time nan must be a finite number"},
+        {"t,61\n-1,1\n", "f.csv:2:1: time -1 must be a number of seconds from 0 to 3600 (60 minutes)"},
+        {"t,61\nnan,1\n", "f.csv:2:1: time nan must be a number of seconds from 0 to 3600"},
+        {"t,61\n0,1\n3600.5,1\n", "f.csv:3:1: time 3600.5 must be a number of seconds from 0 to 3600"},
+        {"t,61\n1e999,1\n", "f.csv:2:1: time 1e999 must be a number of seconds from 0 to 3600"},
+        {"t,61\n0,1\x07\n", "f.csv:2:4: control character 0x07 is not text"},
+        {"t,61\n0,\r1\r\n", "f.csv:2:3: control character 0x0D is not text"},
+        {"\xFF\xFEt\0,\0" "6\0" "1\0", "f.csv: is saved as UTF-16; save it as ANSI or UTF-8"},
         {"t,61,305\n0,1\n", "f.csv:2:4: this row has 2 cells, the header 3"},
         {"t,61\n0,1,2\n", "f.csv:2:5: this row has 3 cells, the header 2"},
         {"t,61,305\n0,1,\n", "f.csv: the column of token 305 (column 3) has no value in any row"},
@@ -74,8 +79,20 @@ TEST(Timeline, ErrorsNameTheFileLineAndColumn) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(throws_error([&] { bench::parse_timeline(c.text, "f.csv"); }, c.says));
     }
+    const std::string nul("t,61\n0,1\0\n", 10);
+    EXPECT_TRUE(throws_error([&] { bench::parse_timeline(nul, "f.csv"); }, "f.csv:2:4: a NUL byte (0x00) is not text"));
     EXPECT_TRUE(throws_error([] { bench::load_timeline("no-such-flight.csv"); },
                              "no-such-flight.csv: cannot read this flight file"));
+}
+
+// A byte-order mark, a comment holding control characters and a DOS end of
+// file are no part of the flight; the latest time there may be is.
+TEST(Timeline, ReadsWhatEditorsAddAndTheLatestTime) {
+    const bench::Timeline timeline =
+        bench::parse_timeline("\xEF\xBB\xBFt,61\r\n# \x01\x07\r\n0,1\r\n3600,2\r\n\x1a", "f.csv");
+    EXPECT_EQ(timeline.end, bench::longest_flight);
+    EXPECT_EQ(bench::update_count(timeline), 64801) << "an hour at 18 a second, both ends";
+    EXPECT_NEAR(bench::update_time(timeline, 64800), bench::longest_flight, 1e-6);
 }
 
 TEST(Timeline, ShippedFlightIsAShortTakeOffAndClimb) {

@@ -44,11 +44,25 @@ TEST(ValueSets, ErrorsNameTheSourceLineAndColumn) {
         {"# c\n61= fast\r", "v.txt:2:5: value \"fast\" is not a number"},
         {"416=75 X", "v.txt:1:5: value \"75 X\": unit \"X\""},
         {"61=", "v.txt:1:4: value \"\" is not a number"},
+        {"61=1e999", "v.txt:1:4: value \"1e999\" is too large: numbers go up to 1.8e308, or write inf"},
+        {"61=1\x01" "30", "v.txt:1:5: control character 0x01 is not text; remove it"},
+        {"# \x01\n 61 = 1\r3", "v.txt:2:8: control character 0x0D is not text"},
+        {"\xFF\xFE" "6\0" "1\0=\0" "5\0", "v.txt: is saved as UTF-16; save it as ANSI or UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(throws_error([&] { bench::parse_values(c.text, "v.txt"); }, c.says));
     }
+}
+
+// What editors add, a byte-order mark and a DOS end of file, is no part of
+// the values; control characters in comments are never read.
+TEST(ValueSets, ReadWhatEditorsAddAndCommentsWhateverTheyHold) {
+    const bench::ValueSet set = bench::parse_values("\xEF\xBB\xBF" "61=130 # \x07\x01\r\n \t\n416=75 C\x1a\x1a", "v.txt");
+    ASSERT_EQ(set.values.size(), 2u);
+    EXPECT_EQ(set.values[0], (std::pair<uint32_t, double>{61, 130}));
+    EXPECT_TRUE(throws_error([] { bench::parse_values(std::string("61=1\0", 5), "v.txt"); },
+                             "v.txt:1:5: a NUL byte (0x00) is not text"));
 }
 
 TEST(ValueSets, SavedSetsReadBackExactlyAndAFailedSaveSaysWhere) {

@@ -1,8 +1,10 @@
 #include "bench/front/window/build.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "bench/core/files.h"
+#include "bench/core/text.h"
+#include "bench/designer/panel_lint.h"
 #include "bench/sim/guarded.h"
 #include "bench/sim/utf16.h"
 
@@ -61,22 +63,63 @@ void describe_build(Loaded& loaded) {
     }
 }
 
-// A panel.cfg's window laid out; throws its first error (the others counted).
-void lay_out_window(Loaded& loaded, const Source& source) {
+// A panel.cfg's window laid out with every module its lines name, drawn
+// without what its errors leave out (modules that cannot be loaded among
+// them); the first of them (the others counted) is kept to be shown.
+void lay_out_window(Loaded& loaded, const Source& source, const ModuleLoader& load) {
     loaded.watched.push_back(source.cfg_path);
     loaded.cfg = std::make_unique<PanelCfg>(read_panel_cfg(source.cfg_path));
     const WindowSection& window = pick_window(*loaded.cfg, source.window_name);
-    loaded.layout = std::make_unique<WindowLayout>(lay_out(*loaded.cfg, window, &loaded.module, *loaded.pictures));
+    loaded.modules = load_panel_modules(
+        *loaded.cfg, {.given = source.path, .gauges_folder = source.gauges_folder, .program_folder = source.program_folder},
+        load);
+    for (const auto& module : loaded.modules.modules)
+        if (module.get() != loaded.modules.given() && !module->file.empty()) loaded.watched.push_back(module->file);
+    loaded.layout = std::make_unique<WindowLayout>(lay_out(*loaded.cfg, window, loaded.modules));
     const WindowLayout& layout = *loaded.layout;
     loaded.watched.insert(loaded.watched.end(), layout.files.begin(), layout.files.end());
+    std::vector<Finding> modules;  // those found that cannot be loaded, at their first line here
+    std::vector<const PanelModule*> told;
+    for (const PlacedGauge& placed : layout.gauges)
+        if (placed.module && !placed.module->loaded() && !placed.module->file.empty() &&
+            std::find(told.begin(), told.end(), placed.module) == told.end()) {
+            told.push_back(placed.module);
+            modules.push_back(module_finding(*placed.line, *placed.module, loaded.modules));
+        }
     std::string errors;
     int count = 0;
-    const std::vector<Finding>* lists[] = {&loaded.cfg->findings, &layout.findings};
+    const std::vector<Finding>* lists[] = {&loaded.cfg->findings, &layout.findings, &modules};
     for (const std::vector<Finding>* list : lists)
         for (const Finding& finding : *list)
             if (finding.severity == Severity::error && count++ == 0) errors = format(finding, loaded.cfg->path);
     if (count > 1) errors += " (and " + std::to_string(count - 1) + " more errors: gaugebench check --cfg lists them)";
-    if (count) throw Error(errors);
+    loaded.cfg_errors = errors;
+}
+
+// Loads a copy of a module file, named by the window's count of copies.
+Module load_copy(Build& build, Loaded& loaded, const std::string& path) {
+    const std::string copy = temporary_folder() + copies.prefix + std::to_string(current_process_id()) + "-" +
+                             std::to_string(++build.copies) + copies.suffix;
+    if (!CopyFileW(wide_path(path).c_str(), wide_path(copy).c_str(), FALSE)) {
+        // Let the loader name what is wrong with the file, as on the command line.
+        Module direct = load_module(path);
+        unload_module(direct);
+        throw Error(path + ": cannot copy it to " + copy + " (error " + std::to_string(GetLastError()) + ")");
+    }
+    loaded.copies.push_back({.path = copy,
+                             .hold = CreateFileW(wide_path(copy).c_str(), DELETE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr)});
+    return load_module(path, copy);
+}
+
+// The name a run is known by from one build to the next: its module's and its own.
+std::string run_name(const Loaded& loaded, size_t g) {
+    std::string module;
+    if (loaded.layout)
+        for (const PlacedGauge& placed : loaded.layout->gauges)
+            if (placed.run == int(g)) module = lower(placed.module->name);
+    return module + "!" + loaded.runs()[g].gauge->name;
 }
 
 }  // namespace
@@ -84,12 +127,12 @@ void lay_out_window(Loaded& loaded, const Source& source) {
 Loaded::~Loaded() {
     layout.reset();
     panel = {};
-    pictures.reset();
-    unload_module(module);
-    if (copy_hold != INVALID_HANDLE_VALUE)
-        CloseHandle(copy_hold);
-    else if (!copy.empty())
-        DeleteFileW(wide_path(copy).c_str());
+    modules = {};
+    for (const ModuleCopy& copy : copies)
+        if (copy.hold != INVALID_HANDLE_VALUE)
+            CloseHandle(copy.hold);
+        else
+            DeleteFileW(wide_path(copy.path).c_str());
 }
 
 void remove_stale_copies() { remove_stale_files(temporary_folder(), copies); }
@@ -97,27 +140,19 @@ void remove_stale_copies() { remove_stale_files(temporary_folder(), copies); }
 std::unique_ptr<Loaded> load(Build& build) {
     const Source& source = build.source;
     auto loaded = std::make_unique<Loaded>();
-    const std::string copy = temporary_folder() + copies.prefix + std::to_string(current_process_id()) + "-" +
-                             std::to_string(++build.copies) + copies.suffix;
-    if (!CopyFileW(wide_path(source.path).c_str(), wide_path(copy).c_str(), FALSE)) {
-        // Let the loader name what is wrong with the file, as on the command line.
-        Module direct = load_module(source.path);
-        unload_module(direct);
-        throw Error(source.path + ": cannot copy it to " + copy + " (error " + std::to_string(GetLastError()) + ")");
-    }
-    loaded->copy = copy;
-    loaded->copy_hold = CreateFileW(wide_path(copy).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    loaded->module = load_module(source.path, copy);
-    loaded->pictures = std::make_unique<Pictures>(Pictures{.module = &loaded->module, .bitmaps = {}});
+    const ModuleLoader load = [&](const std::string& path) { return load_copy(build, *loaded, path); };
     loaded->watched = {source.path};
     if (!source.cfg_path.empty()) {
-        lay_out_window(*loaded, source);
+        lay_out_window(*loaded, source, load);
+        // Another module's start-up code that never returned holds the
+        // system's loader: nothing more can be loaded or unloaded.
+        if (!stuck_loader().empty()) throw Error(stuck_loader());
     } else {
+        loaded->modules = load_given_module(source.path, load);
         std::vector<GaugeHeader*> chosen;
-        for (const std::string& name : source.names) chosen.push_back(find_gauge(loaded->module, name));
-        if (chosen.empty()) chosen = gauges(loaded->module);
-        loaded->panel = start_panel(chosen, *loaded->pictures);
+        for (const std::string& name : source.names) chosen.push_back(find_gauge(loaded->module(), name));
+        if (chosen.empty()) chosen = gauges(loaded->module());
+        loaded->panel = start_panel(chosen, loaded->modules.given()->pictures);
     }
     describe_build(*loaded);
     return loaded;
@@ -128,7 +163,7 @@ void carry_over(const Loaded& old, Loaded& fresh) {
     for (size_t g = 0; g < now.size(); ++g)
         for (size_t o = 0; o < old.runs().size(); ++o) {
             const GaugeRun& before = old.runs()[o];
-            if (std::string_view(before.gauge->name) != now[g].gauge->name) continue;
+            if (run_name(old, o) != run_name(fresh, g)) continue;
             if (before.elements.size() == now[g].elements.size())
                 for (size_t e = 0; e < before.elements.size(); ++e)
                     if (before.elements[e].element->kind == now[g].elements[e].element->kind) {
@@ -171,6 +206,13 @@ std::vector<FileStamp> stamps(const Build& build) {
     return out;
 }
 
+void restamp(Build& build, const std::string& file) {
+    if (!build.loaded) return;
+    const std::vector<std::string>& watched = build.loaded->watched;
+    for (size_t i = 0; i < watched.size() && i < build.stamps.size(); ++i)
+        if (watched[i] == file) build.stamps[i] = stamp_of(file);
+}
+
 bool changed_and_settled(Build& build, DWORD now) {
     const std::vector<FileStamp> stamp = stamps(build);
     if (stamp == build.stamps) return false;
@@ -187,7 +229,7 @@ bool changed_and_settled(Build& build, DWORD now) {
 std::string first_stopped(const Loaded& loaded) {
     for (const std::string& error : loaded.stopped)
         if (!error.empty()) return view_error(error);
-    return {};
+    return loaded.cfg_errors;
 }
 
 std::string stop_run(Loaded& loaded, size_t g, const std::exception& error) {

@@ -30,29 +30,37 @@ struct Source {
     std::vector<std::string> names;  // the gauges asked for; none: all
     std::string cfg_path;            // a panel.cfg to show instead
     std::string window_name;         // which of its windows
+    std::string gauges_folder;       // --gauges DIR: where the panel.cfg's other modules are looked for first
+    std::string program_folder;      // and last
 };
 
-// One loaded build of the module and what is shown of it: the panel sheet, or
-// a window of a panel.cfg. Runs and pictures point into the module, so they go
-// first.
+// A copy of a module file, the file actually loaded.
+struct ModuleCopy {
+    std::string path;
+    // Held open to be deleted when closed: it goes even while the system
+    // still maps it, as when the window ends with a module's start-up code
+    // stuck, or is killed.
+    HANDLE hold = INVALID_HANDLE_VALUE;
+};
+
+// One loaded build of the modules and what is shown of them: the panel sheet
+// of the module given, or a window of a panel.cfg with every module its lines
+// name. Runs and pictures point into the modules, so they go first.
 struct Loaded {
-    Module module;
-    std::string copy;  // the file actually loaded, a copy of the module file
-    // The copy, held open to be deleted when closed: it goes even while the
-    // system still maps it, as when the window ends with a module's start-up
-    // code stuck, or is killed.
-    HANDLE copy_hold = INVALID_HANDLE_VALUE;
-    std::unique_ptr<Pictures> pictures;
+    PanelModules modules;  // the module given first
+    std::vector<ModuleCopy> copies;
     Panel panel;
     std::unique_ptr<PanelCfg> cfg;
     std::unique_ptr<WindowLayout> layout;  // with a panel.cfg
-    std::vector<std::string> watched;      // the module file, the panel.cfg, its background
+    std::vector<std::string> watched;      // the module files, the panel.cfg, its background
     std::vector<std::vector<AreaLabel>> areas;  // each run's active mouse areas, by label
     std::map<const ElementHeader*, uint32_t> dial_tokens;  // each needle's reading: its source, or what its value function reads first
     // Each run's first failed call (a fault, an entry it may not use, the time
     // limit); from then on its routines are not called until the next load,
     // so that one stuck gauge does not hold up every update of the others.
     std::vector<std::string> stopped;
+    std::string cfg_errors;  // the panel.cfg's errors: what they leave out, the window is drawn without
+    Module& module() const { return modules.given()->module; }  // the module given
     std::vector<GaugeRun>& runs() { return layout ? layout->runs : panel.runs; }
     const std::vector<GaugeRun>& runs() const { return layout ? layout->runs : panel.runs; }
     int width() const { return layout ? layout->width : panel.width; }
@@ -81,9 +89,10 @@ struct Build {
 // Removes the copies of module files that windows since killed left behind.
 void remove_stale_copies();
 
-// Loads a fresh copy of the module file, so that the file stays free to be
-// rebuilt while the window shows it, and lays out the gauges asked for.
-// Throws Error as the other commands do, naming the module file.
+// Loads a fresh copy of each module file, so that the files stay free to be
+// rebuilt while the window shows them, and lays out the gauges asked for.
+// Throws Error as the other commands do, naming the module file given; the
+// other modules' faults are the lint's findings.
 std::unique_ptr<Loaded> load(Build& build);
 
 // Loads the build again and puts it on show (the old build goes after the new
@@ -100,11 +109,16 @@ void carry_over(const Loaded& old, Loaded& fresh);
 // those given.
 std::vector<FileStamp> stamps(const Build& build);
 
+// The watch takes `file` as it is now for loaded: the window wrote it itself
+// and shows what it wrote.
+void restamp(Build& build, const std::string& file);
+
 // Whether the watched files changed since the last load and have kept still
 // long enough since (a file being written is not loaded half-way).
 bool changed_and_settled(Build& build, DWORD now);
 
-// The first error of a gauge stopped while its build was loaded, or "".
+// The first error of a gauge stopped while its build was loaded, else the
+// panel.cfg's errors, or "".
 std::string first_stopped(const Loaded& loaded);
 
 // A failed call into run g's routines: the run is called no more until the

@@ -19,6 +19,22 @@
 //   replay N                       updates made of a replayed flight
 //   error TEXT                     the error shown, or nothing
 //   stopped TEXT                   each stopped gauge's error
+//   client W H                     the client area's size
+//   viewport W H                   the gauges' part of it
+//   fit on|off                     the zoom fitted to it
+//   pan X Y
+//   pane gauges|simulation|hidden
+//   help on|off
+//   cursor UX UY PX PY             the pointer on the picture: window units, background pixels
+//   with a panel.cfg:
+//   units KX KY                    background pixels per window unit
+//   placing on|off
+//   chosen KEY                     the gauge selected, if any
+//   line KEY LINE X Y [W [H]]      each gauge line's numbers as shown
+//   finding KEY LINE warning|error TEXT   the lint's findings on each gauge line
+//   unsaved N                      gauge lines changed and not saved
+//   undo N                         changes Ctrl+Z can undo
+//   message TEXT                   what the last save, undo or refusal said
 #pragma once
 
 #include <string>

@@ -80,7 +80,7 @@ std::string event_line(const std::string& where, const EventCall& event) {
 void update_all(Loaded& loaded, Clock& clock, Variables& variables, Events& events, std::string& error, int count) {
     for (int i = 0; i < count; ++i) {
         // A flight being replayed sets its variables before each update, up to its end.
-        if (clock.replay && clock.replay_updates < update_count(*clock.replay))
+        if (clock.replay && !clock.paused && clock.replay_updates < update_count(*clock.replay))
             apply(values_at(*clock.replay, update_time(*clock.replay, int(clock.replay_updates++))));
         for (size_t g = 0; g < loaded.runs().size(); ++g) {
             GaugeRun& run = loaded.runs()[g];
@@ -93,6 +93,22 @@ void update_all(Loaded& loaded, Clock& clock, Variables& variables, Events& even
             note_calls(variables, events, run);
         }
     }
+}
+
+std::string replay_state(const Clock& clock) {
+    if (clock.paused) return "paused";
+    return clock.replay_updates < update_count(*clock.replay) ? "playing" : "ended";
+}
+
+double replay_time(const Clock& clock) {
+    const Timeline& flight = *clock.replay;
+    return std::min(update_time(flight, int(clock.replay_updates)), flight.end) - flight.start;
+}
+
+void seek_replay(Clock& clock, long long updates) {
+    const Timeline& flight = *clock.replay;
+    clock.replay_updates = std::clamp<long long>(updates, 0, update_count(flight));
+    apply(values_at(flight, clock.replay_updates ? update_time(flight, int(clock.replay_updates - 1)) : flight.start));
 }
 
 int updates_due(Clock& clock) {

@@ -45,7 +45,15 @@ struct Clock {
     long long updates_done = 0;
     std::unique_ptr<Timeline> replay;
     long long replay_updates = 0;  // updates made of it
+    bool paused = false;           // the replay holds where it is; the gauges go on updating
 };
+
+// How a replay stands, and how far it has played, in seconds from its start.
+std::string replay_state(const Clock& clock);  // "playing", "paused" or "ended"
+double replay_time(const Clock& clock);
+// Moves the replay to `updates` made of it (within the flight), its values set
+// as the last of them set them: a step, a seek, a restart at 0.
+void seek_replay(Clock& clock, long long updates);
 
 // The value of a variable now: 0 for one never set.
 double value_of(uint32_t token);

@@ -10,6 +10,7 @@
 #include "bench/front/options.h"
 #include "bench/front/window/build.h"
 #include "bench/front/window/input.h"
+#include "bench/front/window/placing.h"
 #include "bench/front/window/state_file.h"
 #include "bench/front/window/updates.h"
 #include "bench/front/window/viewport.h"
@@ -21,11 +22,15 @@ struct View {
     Clock clock;          // when the gauges update; a replayed flight
     Variables variables;  // the variables listed, the one picked, a value typed
     Events events;        // the key events sent
-    Viewport viewport;    // zoom, pan, outlines
-    Hover hover;          // the mouse area under the pointer
+    Viewport viewport;    // zoom, pan, outlines, the pane
+    Hover hover;          // the mouse area and the panel.cfg's gauge under the pointer
+    Placing placing;      // the gauges of a panel.cfg placed, undone, saved
     Saving saving;        // key S
     StateFile state;      // --state
     std::string error;    // shown in red until the next successful load
+    bool help = false;    // F1: the keys shown over the gauges
+    POINT pointer{-1, -1};  // the pointer in the client area; x -1: outside it
+    bool tracking = false;  // told when the pointer leaves
     HWND window = nullptr;
     std::ostream* err = nullptr;  // load errors also go here, as on the command line
     bool stuck = false;           // a reload's start-up routine did not return: the window ends
@@ -36,6 +41,8 @@ struct View {
 bool open_view(View& view, const Options& options, std::ostream& err);
 
 // The window's title, and the line saying what it shows.
+// A path as Windows shows it, with backslashes: in the title and messages.
+std::string shown_path(std::string path);
 std::string window_title(const View& view);
 std::string showing_line(const View& view);
 
