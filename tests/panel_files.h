@@ -1,8 +1,6 @@
-// Files for the panel.cfg tests: a temporary folder of a test's own, text
-// files and .bmp pictures written into it.
+// Files for the panel.cfg tests: .bmp pictures for a test's own temporary
+// folder (tests/core/temp_folder.h).
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,27 +8,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the temporary folder, removed with everything in it.
-struct TempFolder {
-    std::string path;
-    explicit TempFolder(const std::string& name) {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        path = std::string(temp) + "brenik-" + name + "-" + std::to_string(GetCurrentProcessId());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-};
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+#include "tests/core/temp_folder.h"
 
 // An uncompressed 24-bit bottom-up .bmp of `pixels` (0xRRGGBB, top row first).
 inline std::string bmp_bytes(int width, int height, const std::vector<uint32_t>& pixels) {

@@ -4,8 +4,10 @@
 // may hold anything.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +98,15 @@ struct ImageView {
     const Section* section_of(uint64_t address) const;
     // The `size` bytes at `address`; empty unless they all lie in the image.
     std::span<const unsigned char> at(uint64_t address, uint64_t size) const;
+    // A record read by value from `address`; bytes outside the image read as zeros.
+    template <typename Record>
+    Record read(uint64_t address) const {
+        Record record{};
+        if (address >= base && address - base < bytes.size())
+            std::memcpy(&record, bytes.data() + (address - base),
+                        std::min<uint64_t>(sizeof record, bytes.size() - (address - base)));
+        return record;
+    }
 };
 
 // A file's sections laid out at their RVAs, at its preferred address

@@ -24,11 +24,7 @@ struct Reader {
 
     template <typename Record>
     Record read(uint64_t address) const {
-        Record record{};
-        if (address >= image.base && address - image.base < image.bytes.size())
-            std::memcpy(&record, image.bytes.data() + (address - image.base),
-                        std::min<uint64_t>(sizeof record, image.bytes.size() - (address - image.base)));
-        return record;
+        return image.read<Record>(address);
     }
 
     // The rows of a list before its end row, the first for which `last` holds.

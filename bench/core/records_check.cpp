@@ -123,11 +123,7 @@ struct Checker {
     // (Bytes past the image's end read as zeros.)
     template <typename Record>
     Record read(uint64_t address) const {
-        Record record{};
-        if (address >= image.base && address - image.base < image.bytes.size())
-            std::memcpy(&record, image.bytes.data() + (address - image.base),
-                        std::min<uint64_t>(sizeof record, image.bytes.size() - (address - image.base)));
-        return record;
+        return image.read<Record>(address);
     }
 
     // Where `field` (a reference to a `size`-byte record) points, or a failure
