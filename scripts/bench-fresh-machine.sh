@@ -4,16 +4,17 @@
 # has (git, ca-certificates, Debian's apt sources); the repository is cloned
 # into it, and in a chroot, as root, each is timed on its own:
 # scripts/setup-debian.sh (the packages, with apt-get's update, download and
-# install timed apart), scripts/build.sh, scripts/test.sh. The debootstrapped
-# root is kept as a tarball in the cache folder, so that every later run
-# starts from the same fresh root without debootstrap (delete it to make it
-# again). Each phase's output, the packages' download and installed sizes
-# land in a folder of the cache's logs/, one a run. The host gets only debootstrap, when it
-# has none; the root, its mounts and what runs in it go when the run ends.
+# install timed apart), scripts/build.sh, scripts/test.sh.
+# The debootstrapped root is kept as a tarball in the cache folder, so that
+# every later run starts from the same fresh root without debootstrap (delete
+# it to make it again). Each run's logs, the packages fetched and installed
+# with their sizes, and the build's module, pictures and archive land in a
+# folder of its own in the cache's logs/. The host gets only debootstrap, when
+# it has none; the root, its mounts and what runs in it go when the run ends.
 # Usage: scripts/bench-fresh-machine.sh [--cores N] [--cache DIR] [REPO]
 #   --cores N    runs it all on cores 0 to N-1 (taskset), as an N-core machine
 #   --cache DIR  where the fresh root and the logs are kept (/var/tmp/brenik-fresh)
-#   REPO         the repository to clone, at its checked-out commit (this one)
+#   REPO         the repository to clone, at its commit checked out (this one)
 set -eu
 mirror=http://deb.debian.org/debian
 cores=""
@@ -65,7 +66,9 @@ trap 'exit 130' INT TERM
 # The fresh machine, once: a minimal bookworm with git and ca-certificates,
 # Debian's three suites, and no package lists yet.
 if [ ! -e "$pristine" ]; then
-    debootstrap --variant=minbase --include=git,ca-certificates bookworm "$dir" "$mirror"
+    echo "Making the fresh root with debootstrap (log: $logs/debootstrap.log)"
+    debootstrap --variant=minbase --include=git,ca-certificates bookworm "$dir" "$mirror" \
+        >"$logs/debootstrap.log" 2>&1 || { tail -n 5 "$logs/debootstrap.log" >&2; exit 1; }
     rm -f "$dir/etc/apt/sources.list" "$dir"/var/cache/apt/archives/*.deb
     rm -rf "$dir"/var/lib/apt/lists/*
     cat >"$dir/etc/apt/sources.list.d/debian.sources" <<EOF
@@ -144,6 +147,10 @@ phase test.sh "$path" scripts/test.sh
 chroot "$dir" /usr/bin/env -i PATH="$path" WINEPREFIX=/root/brenik/build/win32/wineprefix \
     wineserver -k 2>/dev/null || true
 cp "$dir/tmp/bench/uris" "$dir/tmp/bench/apt-times" "$logs/" 2>/dev/null || true
+mkdir "$logs/outputs"
+cp -r "$dir"/root/brenik/build/Brenik-*.zip "$dir"/root/brenik/build/win32/Brenik.gau \
+    "$dir"/root/brenik/build/win32/pictures "$dir"/root/brenik/build/native/contact-sheet.png \
+    "$logs/outputs/" 2>/dev/null || true
 chroot "$dir" dpkg-query -W -f '${Installed-Size} ${Package}\n' | sort -rn >"$logs/installed"
 
 echo
