@@ -28,4 +28,6 @@ case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
     *) $as_root dpkg --add-architecture i386 ;;
 esac
 $as_root apt-get update -q
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
+# Without the packages' recommends: the build and the tests need none of them
+# (Wine's and ImageMagick's alone would double what is unpacked).
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
