@@ -200,6 +200,10 @@ part_live() {
     focus_window
 
     # ---- a typed value moves the needle to where render draws it ---------------
+    # The window opens on what render draws, at the same moment in flight.
+    bench render "$module" Airspeed --values "$source_dir/bench/flight.values" --scale $zoom -o "$work/airspeed-start.png" >/dev/null
+    n=$(differing Airspeed "$work/airspeed-start.png")
+    [ "$n" = 0 ] || fail "the window opens on Airspeed $n pixels away from render's picture"
     bench render "$module" Airspeed --set 61=100 --scale $zoom -o "$work/airspeed-100.png" >/dev/null
     before=$(differing Airspeed "$work/airspeed-100.png" once)
     [ "$before" -gt 100 ] || fail "the needle at 0 kn already looks like 100 kn ($before pixels differ)"
@@ -440,8 +444,14 @@ part_pace() {
     focus_window
     set -- $(state origin)
     # The window's own Background_color, and the other module's gauge as a box.
-    import -window root "$work/screen.png"
     colour() { convert "$work/screen.png" -format "%[pixel:p{$(($1 + $3)),$(($2 + $4))}]" info:; }
+    tries=20
+    while :; do
+        import -window root "$work/screen.png"
+        [ "$(colour "$@" 300 200)" != "srgb(30,40,50)" ] && [ $tries -gt 0 ] || break  # until it is painted
+        tries=$((tries - 1))
+        sleep 0.2
+    done
     [ "$(colour "$@" 300 200)" = "srgb(30,40,50)" ] || fail "the window's background shows $(colour "$@" 300 200)"
     [ "$(colour "$@" 200 10)" = "srgb(255,154,26)" ] || fail "the box of the module found nowhere shows $(colour "$@" 200 10)"
     # OFF's label at (86, 153) of the gauge's own pixels, halved.
