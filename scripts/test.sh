@@ -11,8 +11,11 @@ cmake --preset native -DBRENIK_WERROR=ON >/dev/null
 cmake --build --preset native
 cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
 cmake --build --preset win32
-ctest --preset native -j "$(nproc)" || status=1
-ctest --preset win32 -j "$(nproc)" || status=1
+# Twice as many tests as cores at a time: the window tests spend most of their
+# time waiting for the window.
+jobs=$(($(nproc) * 2))
+ctest --preset native -j $jobs || status=1
+ctest --preset win32 -j $jobs || status=1
 scripts/fuzz.sh all 4 || status=1
 # Stop this build tree's own Wine server, and only that one.
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
