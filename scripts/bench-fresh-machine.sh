@@ -151,7 +151,7 @@ mkdir "$logs/outputs"
 cp -r "$dir"/root/brenik/build/Brenik-*.zip "$dir"/root/brenik/build/win32/Brenik.gau \
     "$dir"/root/brenik/build/win32/pictures "$dir"/root/brenik/build/native/contact-sheet.png \
     "$logs/outputs/" 2>/dev/null || true
-chroot "$dir" dpkg-query -W -f '${Installed-Size} ${Package}\n' | sort -rn >"$logs/installed"
+chroot "$dir" dpkg-query -W -f '${Installed-Size} ${binary:Package}\n' | sort -rn >"$logs/installed"
 
 echo
 printf '%s' "$table"

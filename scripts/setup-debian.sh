@@ -5,10 +5,10 @@ set -eu
 
 packages="cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 googletest libgtest-dev
+  wine wine32:i386 fonts-wine fonts-liberation googletest libgtest-dev
   libcairo2-dev libstb-dev libcli11-dev libcapstone-dev fonts-dejavu-core
   xvfb xdotool imagemagick zip unzip
-  clang-14 libclang-rt-14-dev"
+  clang-14 libclang-rt-14-dev llvm-14"
 
 missing=""
 for package in $packages; do
@@ -28,6 +28,9 @@ case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
     *) $as_root dpkg --add-architecture i386 ;;
 esac
 $as_root apt-get update -q
-# Without the packages' recommends: the build and the tests need none of them
-# (Wine's and ImageMagick's alone would double what is unpacked).
+# Without the packages' recommends, which would double what is unpacked. The
+# three of them that matter are in the list: fonts-wine and fonts-liberation,
+# the fonts of the live window's text (docs/designer/workbench.png), and
+# llvm-14, whose llvm-symbolizer names the functions and lines in the
+# sanitizers' reports of a fuzz crash.
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
