@@ -3,8 +3,9 @@
 # bookworm root made by debootstrap with only what a fresh machine of ours
 # has (git, ca-certificates, Debian's apt sources); the repository is cloned
 # into it, and in a chroot, as root, each is timed on its own:
-# scripts/setup-debian.sh (the packages, with apt-get's update, download and
-# install timed apart), scripts/build.sh, scripts/test.sh.
+# scripts/setup-debian.sh (the packages: apt-get's update, download and
+# install timed apart, and the install's unpacking, setting up and triggers
+# from dpkg's log), scripts/build.sh, scripts/test.sh.
 # The debootstrapped root is kept as a tarball in the cache folder, so that
 # every later run starts from the same fresh root without debootstrap (delete
 # it to make it again). Each run's logs, the packages fetched and installed
@@ -91,7 +92,7 @@ fi
 mkdir "$dir"
 tar -C "$dir" --numeric-owner -xpf "$pristine"
 cp /etc/resolv.conf /etc/hosts "$dir/etc/"
-git clone -q --no-hardlinks "$repo" "$dir/root/brenik"
+git -c advice.detachedHead=false clone -q --no-hardlinks "$repo" "$dir/root/brenik"
 mount -t proc proc "$dir/proc"
 mount -t sysfs sysfs "$dir/sys"
 mount --bind /dev "$dir/dev" && mount --make-private "$dir/dev"
@@ -141,12 +142,14 @@ phase() {
 }
 echo "Fresh Debian 12 root in $dir, $(git -C "$dir/root/brenik" log -1 --format='%h %s' | cut -c1-60)"
 echo "on ${cores:-$(nproc)} cores; logs in $logs"
+fresh_lines=$(wc -l <"$dir/var/log/dpkg.log")
 phase packages "/tmp/bench:$path" scripts/setup-debian.sh
 phase build.sh "$path" scripts/build.sh
 phase test.sh "$path" scripts/test.sh
 chroot "$dir" /usr/bin/env -i PATH="$path" WINEPREFIX=/root/brenik/build/win32/wineprefix \
     wineserver -k 2>/dev/null || true
 cp "$dir/tmp/bench/uris" "$dir/tmp/bench/apt-times" "$logs/" 2>/dev/null || true
+tail -n +$((fresh_lines + 1)) "$dir/var/log/dpkg.log" >"$logs/dpkg.log"
 mkdir "$logs/outputs"
 cp -r "$dir"/root/brenik/build/Brenik-*.zip "$dir"/root/brenik/build/win32/Brenik.gau \
     "$dir"/root/brenik/build/win32/pictures "$dir"/root/brenik/build/native/contact-sheet.png \
@@ -157,6 +160,15 @@ echo
 printf '%s' "$table"
 printf '%-10s %7s s\n' total "$(seconds $total)"
 [ ! -s "$logs/apt-times" ] || awk '{ printf "  apt-get %s: %.1f s\n", $1, ($3 - $2) / 1e9 }' "$logs/apt-times"
+# dpkg's log, to the second: each line's time goes to what dpkg was doing
+# since the line before (unpacking, setting up, running triggers).
+[ ! -s "$logs/dpkg.log" ] || awk '{
+        split($2, hms, ":"); t = hms[1] * 3600 + hms[2] * 60 + hms[3]
+        if (doing != "") spent[doing] += t - before
+        before = t
+        if ($3 == "startup") doing = $5; else if ($3 != "status") doing = $3
+    } END { printf "    dpkg: unpack %d s, configure %d s, triggers %d s\n",
+        spent["unpack"], spent["configure"], spent["trigproc"] }' "$logs/dpkg.log"
 [ ! -s "$logs/uris" ] || awk '{ n++; bytes += $3 } END {
     printf "  %d packages fetched, %.1f MB; the largest (uris):\n", n, bytes / 1e6 }' "$logs/uris"
 [ ! -s "$logs/uris" ] || sort -k3 -rn "$logs/uris" | head -n 12 |
