@@ -13,7 +13,8 @@
 # folder of its own in the cache's logs/. The host gets only debootstrap, when
 # it has none; the root, its mounts and what runs in it go when the run ends.
 # Usage: scripts/bench-fresh-machine.sh [--cores N] [--cache DIR] [REPO]
-#   --cores N    runs it all on cores 0 to N-1 (taskset), as an N-core machine
+#   --cores N    runs it all on cores 0 to N-1 (taskset), as an N-core machine;
+#                or on a list of cores, such as 12-13, away from others' runs
 #   --cache DIR  where the fresh root and the logs are kept (/var/tmp/brenik-fresh)
 #   REPO         the repository to clone, at its commit checked out (this one)
 set -eu
@@ -31,16 +32,22 @@ while [ $# -gt 0 ]; do
 done
 [ "$(id -u)" -eq 0 ] || { echo "$0: run it as root: it uses debootstrap, mount and chroot" >&2; exit 2; }
 pin=""
+list=""
 if [ -n "$cores" ]; then
-    [ "$cores" -ge 1 ] && [ "$cores" -le "$(nproc)" ] ||
-        { echo "$0: --cores $cores: give 1 to $(nproc)" >&2; exit 2; }
-    pin="taskset -c 0-$((cores - 1))"
+    case $cores in
+        *[!0-9]*) list=$cores ;;
+        *) list=0-$((cores - 1)) ;;
+    esac
+    taskset -c "$list" true 2>/dev/null ||
+        { echo "$0: --cores $cores: give a number of cores or a list of this machine's (0-$(($(nproc) - 1)))" >&2; exit 2; }
+    pin="taskset -c $list"
+    cores="$(taskset -c "$list" nproc) ($list)"
 fi
 command -v debootstrap >/dev/null ||
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap; }
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd -P)
-logs=$cache/logs/$(date +%Y%m%d-%H%M%S)-${cores:-$(nproc)}cores
+logs=$cache/logs/$(date +%Y%m%d-%H%M%S)-cores-${list:-all}
 mkdir -p "$logs"
 pristine=$cache/bookworm-root.tar
 dir=$cache/root.$$
@@ -141,7 +148,7 @@ phase() {
 "
 }
 echo "Fresh Debian 12 root in $dir, $(git -C "$dir/root/brenik" log -1 --format='%h %s' | cut -c1-60)"
-echo "on ${cores:-$(nproc)} cores; logs in $logs"
+echo "on ${cores:-$(nproc)} cores, load average $(cut -d' ' -f1-3 /proc/loadavg); logs in $logs"
 fresh_lines=$(wc -l <"$dir/var/log/dpkg.log")
 phase packages "/tmp/bench:$path" scripts/setup-debian.sh
 phase build.sh "$path" scripts/build.sh
@@ -158,7 +165,7 @@ chroot "$dir" dpkg-query -W -f '${Installed-Size} ${binary:Package}\n' | sort -r
 
 echo
 printf '%s' "$table"
-printf '%-10s %7s s\n' total "$(seconds $total)"
+printf '%-10s %7s s   (load average then: %s)\n' total "$(seconds $total)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 [ ! -s "$logs/apt-times" ] || awk '{ printf "  apt-get %s: %.1f s\n", $1, ($3 - $2) / 1e9 }' "$logs/apt-times"
 # dpkg's log, to the second: each line's time goes to what dpkg was doing
 # since the line before (unpacking, setting up, running triggers).
