@@ -36,9 +36,9 @@ list=""
 if [ -n "$cores" ]; then
     case $cores in
         *[!0-9]*) list=$cores ;;
-        *) list=0-$((cores - 1)) ;;
+        *) [ "$cores" -gt "$(nproc)" ] || list=0-$((cores - 1)) ;;
     esac
-    taskset -c "$list" true 2>/dev/null ||
+    [ -n "$list" ] && taskset -c "$list" true 2>/dev/null ||
         { echo "$0: --cores $cores: give a number of cores or a list of this machine's (0-$(($(nproc) - 1)))" >&2; exit 2; }
     pin="taskset -c $list"
     cores="$(taskset -c "$list" nproc) ($list)"
@@ -173,7 +173,9 @@ printf '%-10s %7s s   (load average then: %s)\n' total "$(seconds $total)" "$(cu
         split($2, hms, ":"); t = hms[1] * 3600 + hms[2] * 60 + hms[3]
         if (doing != "") spent[doing] += t - before
         before = t
-        if ($3 == "startup") doing = $5; else if ($3 != "status") doing = $3
+        if ($3 == "startup") doing = $5
+        else if ($3 == "install" || $3 == "upgrade") doing = "unpack"
+        else if ($3 != "status") doing = $3
     } END { printf "    dpkg: unpack %d s, configure %d s, triggers %d s\n",
         spent["unpack"], spent["configure"], spent["trigproc"] }' "$logs/dpkg.log"
 [ ! -s "$logs/uris" ] || awk '{ n++; bytes += $3 } END {
