@@ -12,6 +12,7 @@
 # with their sizes, and the build's module, pictures and archive land in a
 # folder of its own in the cache's logs/. The host gets only debootstrap, when
 # it has none; the root, its mounts and what runs in it go when the run ends.
+# Exits 1 when a phase failed.
 # Usage: scripts/bench-fresh-machine.sh [--cores N] [--cache DIR] [REPO]
 #   --cores N    runs it all on cores 0 to N-1 (taskset), as an N-core machine;
 #                or on a list of cores, such as 12-13, away from others' runs
@@ -136,12 +137,13 @@ chmod +x "$dir/tmp/bench/apt-get"
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 table=""
 total=0
+failed=0
 seconds() { awk "BEGIN { printf \"%.1f\", $1 / 1e9 }"; }
 phase() {
     start=$(date +%s%N)
     status=ok
     $pin chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb PATH="$2" \
-        sh -c "cd /root/brenik && $3" >"$logs/$1.log" 2>&1 || status="failed ($?), see $logs/$1.log"
+        sh -c "cd /root/brenik && $3" >"$logs/$1.log" 2>&1 || { status="failed ($?), see $logs/$1.log"; failed=1; }
     took=$(($(date +%s%N) - start))
     total=$((total + took))
     table="$table$(printf '%-10s %7s s  %s' "$1" "$(seconds $took)" "$status")
@@ -183,3 +185,4 @@ printf '%-10s %7s s   (load average then: %s)\n' total "$(seconds $total)" "$(cu
 [ ! -s "$logs/uris" ] || sort -k3 -rn "$logs/uris" | head -n 12 |
     awk '{ printf "    %7.1f MB  %s\n", $3 / 1e6, $2 }'
 awk '{ kib += $1 } END { printf "  %.0f MB installed in all (installed)\n", kib * 1024 / 1e6 }' "$logs/installed"
+exit $failed
