@@ -54,11 +54,26 @@ work=$(mktemp -d "$build/view-test-$part.XXXXXX")
 # part's virtual display, is the only one it stops. Each is a copy of one made
 # once, in which Wine itself manages the windows: with no window manager on
 # the virtual display, each managed window that closes waits for one.
+# A copy of a Wine prefix, under a name of its own: the system's DLLs, nine
+# tenths of it, which only Wine's own set-up writes, are shared; the rest is
+# copied, but for temporary files.
+copy_prefix() {
+    rm -rf "$2" "$2.copy"
+    cp -al "$1" "$2.copy"
+    rm -rf "$2.copy"/drive_c/users/*/AppData/Local/Temp/* "$2.copy"/drive_c/users/*/Temp/*
+    find "$2.copy" -path "$2.copy/drive_c/windows/system32" -prune -o -type f -print |
+        while IFS= read -r file; do cp -p "$file" "$file.own" && mv "$file.own" "$file"; done
+    mv "$2.copy" "$2"
+}
 base="$build/wineprefix-view"
 prefix="$base-$part"
 (
     flock 9
     if [ ! -e "$base/.unmanaged" ]; then
+        # From the build tree's prefix if the bench has made it: quicker than
+        # setting one up.
+        WINEPREFIX="$base" wineserver -k 2>/dev/null || true
+        if [ -e "$build/wineprefix/system.reg" ]; then copy_prefix "$build/wineprefix" "$base"; fi
         "$source_dir/cmake/wine-run.sh" "$base" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
             >/dev/null 2>&1
         # The server writes the registry out as it ends.
@@ -69,9 +84,7 @@ prefix="$base-$part"
     fi
     if [ ! -e "$prefix/.unmanaged" ]; then
         WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-        rm -rf "$prefix" "$prefix.copy"
-        cp -a "$base" "$prefix.copy"
-        mv "$prefix.copy" "$prefix"
+        copy_prefix "$base" "$prefix"
     fi
 ) 9>"$base.copying"
 xvfb_pid=""
