@@ -5,15 +5,25 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
+. scripts/in-turn.sh
 prefix="$PWD/build/win32/wineprefix"
 status=0
+# Side by side, each shown in turn: Wine sets up the build tree's prefix
+# (mostly waiting) while the trees build, the Windows tree first, whose tests
+# take longest; then they run while the host tree's build ends, its tests run
+# and the fuzz tree builds and fuzzes. The host and fuzz trees give way (nice),
+# so that the Windows tests' timings are as if they ran alone.
+in_turn prefix cmake/wine-run.sh "$prefix"
 cmake --preset native -DBRENIK_WERROR=ON >/dev/null
-cmake --build --preset native
 cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
+in_turn native nice cmake --build --preset native
 cmake --build --preset win32
+in_turn win32-tests ctest --preset win32 -j "$(nproc)"
+shown native
+in_turn fuzz nice scripts/fuzz.sh all 4
 ctest --preset native -j "$(nproc)" || status=1
-ctest --preset win32 -j "$(nproc)" || status=1
-scripts/fuzz.sh all 4 || status=1
+shown win32-tests || status=1
+shown fuzz || status=1
 # Stop this build tree's own Wine server, and only that one.
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 exit $status
