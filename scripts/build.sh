@@ -14,15 +14,17 @@ module=build/win32/Brenik.gau
 # Only what this shows: the module, the bench, the artwork program and the
 # gauges' numbers for scripts/gallery.sh (scripts/test.sh builds the tests),
 # with warnings as errors as scripts/test.sh builds them, so that it has
-# nothing of these to build again. Wine sets up the build tree's prefix (mostly
-# waiting) and the host tree builds while the Windows tree does; then the
-# release archive is made, the pictures drawn and the needles checked while
-# the artwork program draws the contact sheet. Each is shown in turn.
+# nothing of these to build again. Side by side, each shown in turn: Wine sets
+# up the build tree's prefix and the host tree builds while the Windows tree
+# does, giving way to it (nice); then the release archive is made, the pictures
+# drawn and the needles checked while the artwork program draws the contact
+# sheet. Each build runs as many compilers at once as there are cores: more
+# only costs more (ninja's default is two more).
 in_turn prefix cmake/wine-run.sh "$prefix"
 cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
 cmake --preset native -DBRENIK_WERROR=ON >/dev/null
-in_turn host cmake --build --preset native --target brenik-art gauge-numbers
-cmake --build --preset win32 --target Brenik gaugebench
+in_turn host nice -n 19 cmake --build --preset native -j "$(nproc)" --target brenik-art gauge-numbers
+cmake --build --preset win32 -j "$(nproc)" --target Brenik gaugebench
 in_turn list bench list $module
 in_turn package scripts/package.sh
 shown host
