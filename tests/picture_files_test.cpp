@@ -14,8 +14,6 @@
 #include "tests/kit.h"
 #include "tests/test_module.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 namespace {

@@ -14,8 +14,6 @@
 #include "bench/core/files.h"
 #include "bench/core/picture_file.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 namespace {
