@@ -1,7 +1,8 @@
 #!/bin/sh
 # Warm wall-clock time of each preset's whole ctest run, the median of RUNS
 # runs (3 unless given), with every core and with two (taskset -c 0,1, as a
-# machine of CI's size has), each with as many tests at once as cores.
+# machine of CI's size has), each with twice as many tests at once as cores,
+# as scripts/test.sh runs them.
 # Usage: scripts/bench-tests.sh [RUNS]   (after scripts/test.sh built both trees)
 set -eu
 cd "$(dirname "$0")/.."
@@ -13,9 +14,9 @@ for cores in all 2; do
         for run in $(seq "$runs"); do
             start=$(date +%s%N)
             if [ $cores = all ]; then
-                ctest --preset $preset -j "$(nproc)" >/dev/null || echo "ctest --preset $preset failed" >&2
+                ctest --preset $preset -j $(($(nproc) * 2)) >/dev/null || echo "ctest --preset $preset failed" >&2
             else
-                taskset -c 0,1 ctest --preset $preset -j 2 >/dev/null || echo "ctest --preset $preset failed" >&2
+                taskset -c 0,1 ctest --preset $preset -j 4 >/dev/null || echo "ctest --preset $preset failed" >&2
             fi
             times="$times $(seconds $(($(date +%s%N) - start)))"
         done

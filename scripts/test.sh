@@ -19,10 +19,13 @@ cmake --preset native -DBRENIK_WERROR=ON >/dev/null
 cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
 in_turn native nice -n 19 cmake --build --preset native -j "$(nproc)"
 cmake --build --preset win32 -j "$(nproc)"
-in_turn win32-tests ctest --preset win32 -j "$(nproc)"
+# Twice as many tests as cores at a time: the window tests spend most of their
+# time waiting for the window.
+tests=$(($(nproc) * 2))
+in_turn win32-tests ctest --preset win32 -j $tests
 shown native
 in_turn fuzz nice -n 10 scripts/fuzz.sh all 4
-ctest --preset native -j "$(nproc)" || status=1
+ctest --preset native -j $tests || status=1
 shown win32-tests || status=1
 shown fuzz || status=1
 # Stop this build tree's own Wine server, and only that one.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bench/front/cli.h"
+#include "bench/front/window_keys.h"
 #include "bench/sim/run.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
@@ -404,7 +405,11 @@ TEST_F(Gaugebench, HelpIsInTheUsualForm) {
         for (const std::string& part : command.not_taken)
             EXPECT_FALSE(contains(help, "\n  " + part + " ")) << command.name << ": " << part;
     }
-    EXPECT_TRUE(contains(bench::help_text("view"), "\nKeys of the window:\n  Up, Down "));
+    // The view command lists every key of the window, as F1 shows them.
+    const std::string view_help = bench::help_text("view");
+    EXPECT_TRUE(contains(view_help, "\nKeys of the window:\n  F1, ? "));
+    for (const bench::KeyHelp& key : bench::window_keys())
+        EXPECT_TRUE(contains(view_help, "\n  " + std::string(key.keys) + " ")) << key.keys;
     std::string flat;  // the overall help's words, whatever the lines they fell on
     for (const char c : overall) {
         if (c != ' ' && c != '\n') flat += c;

@@ -126,18 +126,6 @@ int run_gaugebench(const std::vector<std::string>& args, std::string* out, std::
     return code;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part) {
-    try {
-        call();
-    } catch (const bench::Error& error) {
-        if (contains(error.what(), part)) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the error \"" << error.what() << "\" does not say \"" << part << "\"";
-    }
-    return testing::AssertionFailure() << "no error; expected one saying \"" << part << "\"";
-}
-
 std::string beside_module(const std::string& name) {
     const std::string& path = module_path();
     const size_t slash = path.find_last_of("/\\");

@@ -16,6 +16,7 @@
 
 #include "bench/core/bitmap.h"
 #include "bench/sim/loader.h"
+#include "tests/core/error_checks.h"
 #include "model/pixel_rect.h"
 
 // ---- FPU exceptions -----------------------------------------------------------
@@ -46,11 +47,6 @@ double call_unmasked(IconElement* icon);
 // strings given.
 int run_gaugebench(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
 
-bool contains(const std::string& text, const std::string& part);
-
-// The call throws a bench::Error whose message holds `part`; the failure gives
-// the message, or says that nothing was thrown.
-testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part);
 
 // ---- files ----------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "gauges/fuel_selector.h"
 #include "tests/module_argument.h"
 #include "tests/test_module.h"
 
@@ -13,6 +14,22 @@ const std::string& module_path() { return path; }
 const bench::Module& module_under_test() {
     if (!loaded.handle) loaded = bench::load_module(path);
     return loaded;
+}
+
+void fuel_cock_as_loaded() {
+    GaugeHeader* gauge = nullptr;
+    try {
+        gauge = bench::find_gauge(module_under_test(), "fuel_selector");
+    } catch (const bench::Error&) {
+        return;  // a module without one
+    }
+    // ALL's own handler, as a click on its label calls it.
+    const MouseBox& all = fuel_selector::settings[fuel_selector::all].box;
+    for (MouseRect* row = gauge->mouse_rects; row && row->kind != mouse_end; ++row)
+        if (row->kind == mouse_area && row->handler && row->box.x == all.x && row->box.y == all.y) {
+            MousePoint point{all.x + all.width / 2, all.y + all.height / 2};
+            row->handler(&point, row->mouse_flags);
+        }
 }
 
 GaugeHeader* gauge_named(const char* name) {

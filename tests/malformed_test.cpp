@@ -10,12 +10,14 @@
 // module loaded or run.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "bench/core/hex.h"
 #include "bench/core/pe.h"
 #include "bench/front/cli.h"
 #include "tests/kit.h"
@@ -124,15 +126,22 @@ std::vector<Case> cases() {
     // The file check, before the system's loader is handed the file: what
     // faults inside the loader, and damage it calls by one word.
     const std::string fixture = beside_module("fixture_gauge.dll");
-    const uint32_t image_size = [&] {
+    // What depends on the build itself is read from it.
+    const bench::PeHeaders headers = [&] {
         const std::string bytes = read_file(real);
-        return bench::read_headers(bytes_of(bytes))->size_of_image;
+        return *bench::read_headers(bytes_of(bytes));
     }();
+    const uint32_t image_size = headers.size_of_image;
+    const auto rsrc = std::find_if(headers.sections.begin(), headers.sections.end(),
+                                   [](const bench::Section& section) { return section.name == ".rsrc"; });
+    const uint32_t rsrc_end = rsrc == headers.sections.end() ? 0 : rsrc->raw_offset + rsrc->raw_size;
+    const uint32_t rsrc_cut = rsrc == headers.sections.end() ? 0 : rsrc->raw_offset + rsrc->raw_size / 2;
     list.push_back({"fixup_past_image",
                     written_copy(real, "fixup_past_image.gau",
                                  {{in_directory(bench::directory_relocations, 0), image_size - 0x1000},
                                   {in_directory(bench::directory_relocations, 8), 0x3ffe, 2}}),
-                    "relocation block 1: fixup at 0x8AFFE runs past the image (0x8B000)"});
+                    "relocation block 1: fixup at " + bench::hex(image_size - 2) + " runs past the image (" +
+                        bench::hex(image_size) + ")"});
     list.push_back({"tls_callback",
                     written_copy(fixture, "tls_callback.dll", {{through(in_directory(bench::directory_tls, 12), 0), 0xDEADBEEF}}),
                     "TLS directory: callback 1 at 0xDEADBEEF lies outside the image"});
@@ -146,15 +155,19 @@ std::vector<Case> cases() {
                     written_copy(fixture, "tls_directory.dll", {{optional_field(96 + 8 * bench::directory_tls), 0x7ffffff0}}),
                     "TLS directory: directory at 0x7FFFFFF0 lies outside the image"});
     list.push_back(
-        {"truncated", written_copy(real, "truncated.gau", {}, 0x40000),
-         "truncated: section .rsrc's raw data runs to 0x86000 but the file ends at 0x40000 (is the link still running?)"});
+        {"truncated", written_copy(real, "truncated.gau", {}, rsrc_cut),
+         "truncated: section .rsrc's raw data runs to " + bench::hex(rsrc_end) + " but the file ends at " +
+             bench::hex(rsrc_cut) + " (is the link still running?)"});
     list.push_back({"cut_in_headers", written_copy(real, "cut_in_headers.gau", {}, 0x90),
                     "truncated: the PE header runs to 0x98 but the file ends at 0x90"});
     list.push_back({"image_size", written_copy(real, "image_size.gau", {{optional_field(56), image_size - 0x1000}}),
-                    "optional header: SizeOfImage 0x8A000 is not where the last section, .reloc, ends: 0x8B000"});
+                    "optional header: SizeOfImage " + bench::hex(image_size - 0x1000) +
+                        " is not where the last section, .reloc, ends: " + bench::hex(image_size)});
     list.push_back({"resource_table",
                     written_copy(real, "resource_table.gau", {{in_directory(bench::directory_resource, 20), 0xfffffff0}}),
-                    "resource directory: type 2: its table at 0x80005FF0 runs past the end of the resource directory"});
+                    "resource directory: type 2: its table at " +
+                        bench::hex(uint32_t(headers.directory(bench::directory_resource).rva + 0x7ffffff0)) +
+                        " runs past the end of the resource directory"});
     list.push_back({"start_up_fault", beside_module("fixture_start_up_fault.dll"),
                     "the module's start-up code (DllMain) faulted"});
     // A DLL it imports from that cannot be found: "msvcrt.dll" made "msvcrt.dlx".

@@ -11,10 +11,10 @@
 #include "bench/core/picture_file.h"
 #include "bench/sim/run.h"
 #include "bench/sim/utf16.h"
+#include "tests/core/read_picture.h"
 #include "tests/kit.h"
 #include "tests/test_module.h"
 
-#include <stb_image.h>
 
 namespace {
 
@@ -22,23 +22,6 @@ using PictureFiles = ModuleTest;
 
 
 std::string work_dir() { return own_folder("pictures"); }
-
-struct Loaded {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-Loaded load_picture(const std::string& path) {
-    const std::string bytes = read_file(path);
-    Loaded picture;
-    int channels = 0;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
-                                                &picture.width, &picture.height, &channels, 4);
-    EXPECT_NE(data, nullptr) << path << ": " << stbi_failure_reason();
-    if (data) picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
-    stbi_image_free(data);
-    return picture;
-}
 
 // Airspeed at 61 = 100 as drawn in memory.
 bench::Image airspeed() {
@@ -132,7 +115,7 @@ TEST_F(PictureFiles, AKilledWriteLeavesTheOldPictureIntact) {
     EXPECT_NE(search, INVALID_HANDLE_VALUE) << "the killed write left no temporary file";
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     bench::write_picture(airspeed(), path);
-    EXPECT_EQ(load_picture(path).width, 156);
+    EXPECT_EQ(read_picture(path).width, 156);
     search = FindFirstFileA(pattern.c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName << " left after the next write";
     if (search != INVALID_HANDLE_VALUE) {
@@ -176,7 +159,7 @@ TEST_F(PictureFiles, AWriteRemovesOnlyTheStalePartsOfItsOwnPicture) {
         EXPECT_EQ(GetFileAttributesA((folder + c.name).c_str()) == INVALID_FILE_ATTRIBUTES, c.removed) << c.name;
         DeleteFileA((folder + c.name).c_str());
     }
-    EXPECT_EQ(load_picture(folder + "pic.png").width, 156);
+    EXPECT_EQ(read_picture(folder + "pic.png").width, 156);
     TerminateProcess(running.hProcess, 0);
     CloseHandle(running.hProcess);
     CloseHandle(running.hThread);
@@ -194,7 +177,7 @@ TEST_F(PictureFiles, PathsInAnyScriptWork) {
     EXPECT_EQ(run_gaugebench({"list", module}, &out, &err), 0) << err;
     EXPECT_TRUE(contains(out, "Airspeed")) << out;
     EXPECT_EQ(run_gaugebench({"render", module, "Airspeed", "-o", picture}, &out, &err), 0) << err;
-    EXPECT_EQ(load_picture(picture).width, 156);
+    EXPECT_EQ(read_picture(picture).width, 156);
 
     // The program reads its arguments as UTF-16 and keeps them whole.
     DeleteFileW(bench::wide_path(picture).c_str());
@@ -210,7 +193,7 @@ TEST_F(PictureFiles, PathsInAnyScriptWork) {
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(load_picture(picture).width, 156);
+    EXPECT_EQ(read_picture(picture).width, 156);
 }
 
 // Errors about a module's path say what is wrong in plain words.

@@ -51,12 +51,18 @@ Element* element_at(const char* gauge, size_t n) {
     return reinterpret_cast<Element*>(elements[n]);
 }
 
-// Starts each test with an empty service log and no simulation variables set,
-// and checks afterwards that the module called no service it has no business
-// calling.
+// Puts the fuel cock back at ALL, where a freshly loaded module has it: the
+// module keeps the position last clicked while it is loaded, and each test
+// program loads it once.
+void fuel_cock_as_loaded();
+
+// Starts each test with the module as loaded, an empty service log and no
+// simulation variables set, and checks afterwards that the module called no
+// service it has no business calling.
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        fuel_cock_as_loaded();
         bench::service_log().clear();
         bench::sim_vars().clear();
     }

@@ -11,6 +11,7 @@
 #include "bench/core/number.h"
 #include "bench/core/text.h"
 #include "bench/designer/panel_lint.h"
+#include "bench/front/window_keys.h"
 #include "bench/sim/run.h"
 
 namespace bench {
@@ -92,6 +93,12 @@ struct CommandText {
     std::vector<Row> keys = {};
     std::vector<std::string_view> examples;
 };
+
+std::vector<Row> window_key_rows() {
+    std::vector<Row> rows;
+    for (const KeyHelp& key : window_keys()) rows.push_back({key.keys, key.what});
+    return rows;
+}
 
 constexpr std::string_view help_summary = "prints this help, or a command's";
 
@@ -322,19 +329,7 @@ struct Table {
                       "into the panel.cfg, the old file kept as .bak.\n"
                       "The module is reloaded when its file changes (with --cfg, also the panel.cfg or its "
                       "background), keeping the values, the needles and the fuel cock where they stood.",
-             .keys = {{"Up, Down", "picks a variable"},
-                      {"Left, Right", "changes it by 1 (Shift 10, Ctrl 100); so does the wheel over the list "
-                                      "(Shift 10)"},
-                      {"0-9 . - + n i", "types a value, in either unit (75 C); Enter sets it, Escape drops it"},
-                      {"Z", "zooms 1x-4x (also Ctrl+wheel); a right-drag pans"},
-                      {"F", "1:1, and back to the gauges fitted"},
-                      {"H, Tab", "hides the pane; turns its page (with --cfg)"},
-                      {"F1, ?", "lists every key of the window"},
-                      {"A", "outlines the mouse areas; their labels where they fit, from 2x zoom"},
-                      {"S", "saves the values (see --save)"},
-                      {"Space, R", "with --replay: pauses and plays the flight; plays it again (also Home)"},
-                      {"[ ], PageUp/Down", "with --replay: one update back or on (pausing it); 5 seconds back or on"},
-                      {"Escape", "closes the window"}},
+             .keys = window_key_rows(),
              .examples = {"gaugebench view Brenik.gau", "gaugebench view Brenik.gau Airspeed brake --zoom 2",
                           "gaugebench view Brenik.gau --cfg panel.cfg --replay flight.csv"}});
         view->add_option("GAUGE", options.gauges, "the gauges to show (default: all)")->type_name("");

@@ -1,7 +1,7 @@
 // What the native tests of the core share: checks of the bench's error
-// messages, and a temporary folder of a test's own with files written into
-// it (tests/core/temp_folder.h, which the Windows tests share; their own
-// checks of messages are in tests/kit.h).
+// messages (tests/core/error_checks.h) and a temporary folder of a test's own
+// with files written into it (tests/core/temp_folder.h); the Windows tests
+// share both.
 #pragma once
 
 #include <filesystem>
@@ -13,18 +13,6 @@
 
 #include "bench/core/error.h"
 #include "bench/core/files.h"
+#include "tests/core/error_checks.h"
 #include "tests/core/temp_folder.h"
 
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The call throws a bench::Error whose message holds `part`; the failure gives
-// the message, or says that nothing was thrown.
-inline testing::AssertionResult throws_error(const std::function<void()>& call, const std::string& part) {
-    try {
-        call();
-    } catch (const bench::Error& error) {
-        if (contains(error.what(), part)) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the error \"" << error.what() << "\" does not say \"" << part << "\"";
-    }
-    return testing::AssertionFailure() << "no error; expected one saying \"" << part << "\"";
-}

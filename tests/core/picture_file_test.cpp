@@ -13,8 +13,8 @@
 #include "bench/core/error.h"
 #include "bench/core/files.h"
 #include "bench/core/picture_file.h"
+#include "tests/core/read_picture.h"
 
-#include <stb_image.h>
 
 namespace {
 
@@ -28,24 +28,6 @@ struct Folder {
     std::string file(const std::string& name) const { return (path / name).string(); }
     int entries() const { return int(std::distance(fs::directory_iterator(path), fs::directory_iterator())); }
 };
-
-struct Loaded {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
-
-Loaded load(const std::string& path) {
-    const std::string bytes = read_file(path, "picture");
-    Loaded picture;
-    int channels = 0;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
-                                                &picture.width, &picture.height, &channels, 4);
-    EXPECT_NE(data, nullptr) << path << ": " << stbi_failure_reason();
-    if (data) picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
-    stbi_image_free(data);
-    return picture;
-}
 
 // What a PNG encoder meets: runs of one colour, rows like the one above,
 // transparent and partly covered pixels, and noise that repeats nothing.
@@ -75,7 +57,7 @@ TEST(PictureFile, EveryScaleWritesThePictureAsPngOrBmp) {
             const std::string path = folder.file("sample." + kind);
             write_picture(image, path, scale);
             EXPECT_EQ(read_file(path, "picture").substr(0, 2), kind == "png" ? "\x89P" : "BM");
-            const Loaded picture = load(path);
+            const ReadPicture picture = read_picture(path);
             ASSERT_EQ(picture.width, image.width * scale);
             ASSERT_EQ(picture.height, image.height * scale);
             for (int y = 0; y < picture.height; ++y)
@@ -134,8 +116,8 @@ TEST(PictureFile, OtherNamesTooLargePicturesAndUnwritablePlacesAreRefused) {
     // The kind goes by the name's ending in any case.
     write_picture(small, folder.file("upper.PNG"));
     write_picture(small, folder.file("upper.Bmp"));
-    EXPECT_EQ(load(folder.file("upper.PNG")).width, 4);
-    EXPECT_EQ(load(folder.file("upper.Bmp")).width, 4);
+    EXPECT_EQ(read_picture(folder.file("upper.PNG")).width, 4);
+    EXPECT_EQ(read_picture(folder.file("upper.Bmp")).width, 4);
 }
 
 // A write killed half way leaves the old picture whole under its name and its
@@ -166,7 +148,7 @@ TEST(PictureFile, AKilledWriteLeavesTheOldPictureIntact) {
     EXPECT_EQ(read_file(path, "picture"), "the old picture, to be kept");
     EXPECT_TRUE(fs::exists(part));
     write_picture(Image(3, 3, opaque(0xffffff)), path);
-    EXPECT_EQ(load(path).width, 3);
+    EXPECT_EQ(read_picture(path).width, 3);
     EXPECT_FALSE(fs::exists(part)) << "left after the next write";
 }
 
@@ -198,7 +180,7 @@ TEST(PictureFile, LargePicturesAndRegionsReadBack) {
         }
     const std::string path = folder.file("large.png");
     write_picture(image, path);
-    const Loaded whole = load(path);
+    const ReadPicture whole = read_picture(path);
     ASSERT_EQ(whole.width, width);
     const Rgba8 bytes = rgba8(image);
     EXPECT_EQ(memcmp(whole.rgba.data(), bytes.pixels.data(), whole.rgba.size()), 0);
@@ -208,7 +190,7 @@ TEST(PictureFile, LargePicturesAndRegionsReadBack) {
     const std::string alone = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", png_header(region.width, region.height)) +
                               png_chunk("IDAT", png_image_data(bytes, region)) + png_chunk("IEND", "");
     write_file(path, alone, "picture");
-    const Loaded part = load(path);
+    const ReadPicture part = read_picture(path);
     ASSERT_EQ(part.width, region.width);
     ASSERT_EQ(part.height, region.height);
     for (int y = 0; y < region.height; ++y)

@@ -390,12 +390,18 @@ std::vector<Refused> refused_modules(const std::string& build, const std::string
     edited(
         "cut_in_headers", "file-truncated", [](std::string& bytes, const ModuleFile&) { bytes.resize(0x300); },
         "truncated: the headers (SizeOfHeaders) run to 0x400 but the file ends at 0x300 " + truncated);
-    edited(
-        "cut_in_data", "file-truncated", [](std::string& bytes, const ModuleFile&) { bytes.resize(0x1000); },
-        "truncated: section .data's raw data runs to 0x2E00 but the file ends at 0x1000 " + truncated);
-    edited(
-        "cut_in_resources", "file-truncated", [](std::string& bytes, const ModuleFile&) { bytes.resize(0x40000); },
-        "truncated: section .rsrc's raw data runs to 0x86000 but the file ends at 0x40000 " + truncated);
+    // Cut halfway through a section's bytes in the file.
+    auto cut_in = [&](const char* name, const char* section) {
+        const auto& sections = real.image.headers.sections;
+        const auto found = std::find_if(sections.begin(), sections.end(), [&](const bench::Section& s) { return s.name == section; });
+        if (found == sections.end()) throw bench::Error(std::string("the built module has no section ") + section);
+        const uint32_t cut = found->raw_offset + found->raw_size / 2;
+        edited(name, "file-truncated", [cut](std::string& bytes, const ModuleFile&) { bytes.resize(cut); },
+               "truncated: section " + std::string(section) + "'s raw data runs to " + hex(found->raw_offset + found->raw_size) +
+                   " but the file ends at " + hex(cut) + " " + truncated);
+    };
+    cut_in("cut_in_data", ".data");
+    cut_in("cut_in_resources", ".rsrc");
     edited(
         "huge_file", "file-size", [](std::string& bytes, const ModuleFile&) { bytes.resize(max_module_file + 1); },
         "the file is larger than the 67108864 bytes the bench reads as a module");

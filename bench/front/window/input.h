@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace bench {
@@ -28,13 +27,6 @@ struct Saving {
     std::string path;
     std::string said;
 };
-
-// The keys, as F1 lists them.
-struct KeyHelp {
-    const char* keys;
-    const char* what;
-};
-std::span<const KeyHelp> key_help();
 
 // The rule of the left button, as the status bar says it.
 std::string left_button_rule(const View& view);

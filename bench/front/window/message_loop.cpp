@@ -109,6 +109,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             return done(wheel(*view, GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA, GET_KEYSTATE_WPARAM(wparam) & MK_CONTROL,
                               GET_KEYSTATE_WPARAM(wparam) & MK_SHIFT, at.x, at.y));
         }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            view->focused = message == WM_SETFOCUS;
+            return done(After::point);
         case WM_KEYDOWN: return done(key_down(*view, wparam));
         case WM_CHAR: return done(character(*view, char(wparam)));
         case WM_CLOSE:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/front/window/view.h"
+#include "bench/front/window_keys.h"
 
 namespace bench {
 
@@ -251,7 +252,7 @@ void draw_help(HDC dc, const View& view, const RECT& client) {
     const int width = std::min(int(client.right) - 20, 760), keys_width = 130;
     int height = 2 * line_height + 12;
     std::vector<int> heights;
-    for (const KeyHelp& key : key_help()) {
+    for (const KeyHelp& key : window_keys()) {
         RECT box{0, 0, width - keys_width - 20, 0};
         DrawTextA(dc, key.what, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         heights.push_back(box.bottom + 4);
@@ -267,7 +268,7 @@ void draw_help(HDC dc, const View& view, const RECT& client) {
     DrawTextA(dc, title.c_str(), -1, &heading, DT_WORDBREAK | DT_NOPREFIX);
     at += 2 * line_height + 4;
     size_t i = 0;
-    for (const KeyHelp& key : key_help()) {
+    for (const KeyHelp& key : window_keys()) {
         TextOutA(dc, x + 10, at, key.keys, int(std::strlen(key.keys)));
         RECT box{x + 10 + keys_width, at, x + width - 10, at + heights[i]};
         DrawTextA(dc, key.what, -1, &box, DT_WORDBREAK | DT_NOPREFIX);

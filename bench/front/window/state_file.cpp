@@ -110,7 +110,8 @@ std::string state_text(const View& view) {
     if (view.hover.area)
         out << "hover " << loaded->runs()[size_t(view.hover.gauge)].gauge->name << " row " << view.hover.row
             << " cursor " << view.hover.area->cursor << "\n";
-    out << "outlines " << (view.viewport.outlines ? "on" : "off") << "\n";
+    out << "outlines " << (view.viewport.outlines ? "on" : "off") << "\n"
+        << "focus " << (view.focused ? "on" : "off") << "\n";
     if (!view.saving.said.empty()) out << "saved " << view.saving.path << "\n";
     if (view.clock.replay)
         out << "replay " << view.clock.replay_updates << "\n"

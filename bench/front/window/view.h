@@ -31,6 +31,7 @@ struct View {
     bool help = false;    // F1: the keys shown over the gauges
     POINT pointer{-1, -1};  // the pointer in the client area; x -1: outside it
     bool tracking = false;  // told when the pointer leaves
+    bool focused = false;   // has the keyboard: keys typed now reach it
     HWND window = nullptr;
     std::ostream* err = nullptr;  // load errors also go here, as on the command line
     bool stuck = false;           // a reload's start-up routine did not return: the window ends
