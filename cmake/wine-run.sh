@@ -1,6 +1,8 @@
 #!/bin/sh
 # Test emulator: runs a Windows program under Wine in the build tree's own prefix.
 # Usage: wine-run.sh PREFIX PROGRAM [ARGS...]
+#        wine-run.sh PREFIX   (sets the prefix up and starts its server, ahead
+#                              of the programs, which wait for it)
 # A persistent wineserver for the prefix keeps each run fast; stop it with
 #   WINEPREFIX=PREFIX wineserver -k
 set -e
@@ -24,4 +26,5 @@ mkdir -p "$prefix"
             </dev/null >/dev/null 2>&1 9>&- && touch "$prefix/.no-crash-dialog" || true
     fi
 ) 9>"$prefix.lock"
+[ $# -gt 0 ] || exit 0
 exec wine "$@"

@@ -7,45 +7,31 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
-# Only what this shows: the module, the bench, the artwork program and the
-# gauges' numbers for scripts/gallery.sh (scripts/test.sh builds the tests),
-# with warnings as errors as scripts/test.sh builds them, so that it has
-# nothing of these to build again.
-cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
-cmake --build --preset win32 --target Brenik gaugebench
+. scripts/in-turn.sh
 prefix="$PWD/build/win32/wineprefix"
 bench() { cmake/wine-run.sh "$prefix" build/win32/gaugebench.exe "$@"; }
 module=build/win32/Brenik.gau
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# in_turn NAME COMMAND...: runs the command in the background, its output and
-# errors kept for shown NAME, which waits for it, shows them and gives its
-# exit status.
-in_turn() {
-    name=$1
-    shift
-    {
-        status=0
-        "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
-        echo $status >"$work/$name.status-" && mv "$work/$name.status-" "$work/$name.status"
-    } &
-}
-shown() {
-    while [ ! -e "$work/$1.status" ]; do sleep 0.05; done
-    cat "$work/$1.out"
-    cat "$work/$1.err" >&2
-    return "$(cat "$work/$1.status")"
-}
-# The bench's first run sets up the build tree's Wine prefix while the host
-# tree builds; the pictures are drawn and the needles checked while the
-# artwork program draws the contact sheet. Each is shown in turn.
-in_turn list bench list $module
+# Only what this shows: the module, the bench, the artwork program and the
+# gauges' numbers for scripts/gallery.sh (scripts/test.sh builds the tests),
+# with warnings as errors as scripts/test.sh builds them, so that it has
+# nothing of these to build again. Side by side, each shown in turn: Wine sets
+# up the build tree's prefix and the host tree builds while the Windows tree
+# does, giving way to it (nice); then the release archive is made, the pictures
+# drawn and the needles checked while the artwork program draws the contact
+# sheet. Each build runs as many compilers at once as there are cores: more
+# only costs more (ninja's default is two more).
+in_turn prefix cmake/wine-run.sh "$prefix"
+cmake --preset win32 -DBRENIK_WERROR=ON >/dev/null
 cmake --preset native -DBRENIK_WERROR=ON >/dev/null
-cmake --build --preset native --target brenik-art gauge-numbers
+in_turn host nice -n 19 cmake --build --preset native -j "$(nproc)" --target brenik-art gauge-numbers
+cmake --build --preset win32 -j "$(nproc)" --target Brenik gaugebench
+in_turn list bench list $module
+in_turn package scripts/package.sh
+shown host
 in_turn sheet build/native/art/brenik-art --sheet build/native/contact-sheet.png --scale 4
 if shown list >/dev/null 2>&1; then
     mkdir -p build/win32/pictures
-    gauges=$(tr -d '\r' <"$work/list.out" | grep -v '^ ' | cut -d' ' -f1)
+    gauges=$(shown list 2>/dev/null | tr -d '\r' | grep -v '^ ' | cut -d' ' -f1)
     in_turn panel bench panel $module -o build/win32/pictures/panel.png
     for gauge in $gauges; do
         in_turn "gauge-$gauge" bench render $module "$gauge" --values bench/flight.values --scale 2 -o "build/win32/pictures/$gauge.png"
@@ -69,4 +55,4 @@ shown check | tail -n 1
 
 # Last, the release archive the gauges are installed from, and where it is.
 echo
-scripts/package.sh
+shown package

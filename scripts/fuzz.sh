@@ -17,7 +17,7 @@ for target in $targets; do
 done
 scripts/setup-debian.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 # The targets run side by side, each on one core.
 for target in $targets; do
     corpus="build/fuzz/corpus/$target"

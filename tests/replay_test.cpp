@@ -18,8 +18,6 @@
 #include "model/dial.h"
 #include "tests/test_module.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 namespace {

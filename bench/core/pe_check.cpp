@@ -647,7 +647,7 @@ struct ImageCheck {
         static constexpr std::string_view root_key = "VS_VERSION_INFO";
         std::string found;
         for (size_t i = 0; i <= root_key.size() && 6 + 2 * i + 2 <= length; ++i) found += char(le16(bytes, 6 + 2 * i));
-        if (found != std::string(root_key) + '\0')
+        if (found != std::string(root_key).append(1, '\0'))
             fail(FileRule::version_record, where + ": its key is not " + std::string(root_key));
         const uint64_t value = align_up(6 + 2 * (root_key.size() + 1), 4), value_length = le16(bytes, 2);
         if (value_length &&

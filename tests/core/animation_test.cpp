@@ -15,8 +15,6 @@
 #include "bench/core/work_queue.h"
 #include "tests/core/errors_and_folders.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 namespace {

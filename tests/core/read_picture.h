@@ -1,5 +1,5 @@
 // A PNG or BMP read back with stb_image, as RGBA rows: how the tests see the pictures
-// the bench writes. stb_image comes with it, private to the source including it.
+// the bench writes. stb_image itself is compiled once, in tests/core/stb_image.cpp.
 #pragma once
 
 #include <string>
@@ -9,8 +9,6 @@
 
 #include "bench/core/files.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 struct ReadPicture {
