@@ -133,15 +133,9 @@ TEST_F(Replay, WorkerThreadsWriteTheFramesOneThreadWrites) {
 TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
     const std::string base = temp_base("replay-command");
     const std::string csv = base + ".csv", dir = base + "-frames";
-    auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
-        std::ostringstream o, e;
-        const int code = bench::run_command(args, o, e);
-        out = o.str(), err = e.str();
-        return code;
-    };
     std::string out, err;
     std::ofstream(csv) << "t,61 mph,999\n0,0,1\n1,100,2\n";
-    EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeed", "oiltemp", "--every", "6"}, out, err), 0);
+    EXPECT_EQ(run_gaugebench({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeed", "oiltemp", "--every", "6"}, &out, &err), 0);
     EXPECT_TRUE(contains(out, ": 1.0 s, 19 updates at 18 a second; wrote 4 frames, " + dir)) << out;
     EXPECT_TRUE(contains(out, " frames a second\n")) << out;
     EXPECT_TRUE(contains(err, "warning: " + csv + ": no gauge of Brenik.gau reads token 999")) << err;
@@ -150,7 +144,7 @@ TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
     // The same frames as one animation, each lasting its 6 updates, 1/3 s.
     const std::string gif = base + ".gif", apng = base + ".png";
     for (const std::string& file : {gif, apng}) {
-        EXPECT_EQ(run({"replay", module_path(), csv, "-o", file, "--gauges", "Airspeed", "oiltemp", "--every", "6"}, out, err), 0);
+        EXPECT_EQ(run_gaugebench({"replay", module_path(), csv, "-o", file, "--gauges", "Airspeed", "oiltemp", "--every", "6"}, &out, &err), 0);
         EXPECT_TRUE(contains(out, "; wrote 4 frames to " + file + " in ")) << out;
     }
     const std::string gif_bytes = bench::read_file(gif, "animation");
@@ -194,10 +188,10 @@ TEST_F(Replay, CommandWritesTheFramesAndNamesWhereAFlightIsWrong) {
     std::filesystem::remove_all(dir);
 
     std::ofstream(csv) << "t,61\n0,1\n0.5,2\n0.25,3\n";
-    EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir}, out, err), 1);
+    EXPECT_EQ(run_gaugebench({"replay", module_path(), csv, "-o", dir}, &out, &err), 1);
     EXPECT_EQ(err, "gaugebench replay: " + csv + ":4:1: time 0.25 goes backwards (the row before is at 0.5)\n");
     EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing written for a wrong flight";
-    EXPECT_EQ(run({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeeed"}, out, err), 1);
+    EXPECT_EQ(run_gaugebench({"replay", module_path(), csv, "-o", dir, "--gauges", "Airspeeed"}, &out, &err), 1);
     EXPECT_TRUE(contains(err, "no gauge named \"Airspeeed\"")) << err;
     std::filesystem::remove(csv);
     bench::sim_vars().clear();
@@ -210,16 +204,10 @@ TEST_F(Replay, CommandPlaysTheFlightOnAPanelCfgWindow) {
     const std::string base = temp_base("replay-cfg");
     const std::string csv = base + ".csv", dir = base + "-frames";
     const std::string cfg = BRENIK_SOURCE_DIR "/docs/designer/panel.cfg";
-    auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
-        std::ostringstream o, e;
-        const int code = bench::run_command(args, o, e);
-        out = o.str(), err = e.str();
-        return code;
-    };
     std::string out, err;
     std::ofstream(csv) << "t,61 mph\n0,0\n1,200\n";
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(run({"replay", module_path(), csv, "--cfg", cfg, "--window", "Window00", "-o", dir, "--every", "6"}, out, err), 0)
+    ASSERT_EQ(run_gaugebench({"replay", module_path(), csv, "--cfg", cfg, "--window", "Window00", "-o", dir, "--every", "6"}, &out, &err), 0)
         << err;
     EXPECT_TRUE(contains(out, ": 1.0 s, 19 updates at 18 a second; wrote 4 frames, " + dir)) << out;
     int w0 = 0, h0 = 0, n = 0, w1 = 0, h1 = 0;
@@ -253,7 +241,7 @@ TEST_F(Replay, CommandPlaysTheFlightOnAPanelCfgWindow) {
     for (const auto& refusal : refusals) {
         std::vector<std::string> args{"replay", module_path(), csv, "-o", dir};
         args.insert(args.end(), refusal.extra.begin(), refusal.extra.end());
-        EXPECT_NE(run(args, out, err), 0) << refusal.said;
+        EXPECT_NE(run_gaugebench(args, &out, &err), 0) << refusal.said;
         EXPECT_TRUE(contains(err, refusal.said)) << err;
         EXPECT_FALSE(std::filesystem::exists(dir)) << refusal.said;
     }
